@@ -3,11 +3,10 @@
 
 #include "app/app.h"
 #include "app/dispatch.h"
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "app/input.h"
 #include "app/startup.h"
 
-CMainDlg* g_mainWindow = nullptr;
 
 namespace {
 

@@ -3,9 +3,6 @@
 #include "menu/menu.h"
 #include "platform/platform.h"
 
-SoundBuffer g_learnSounds[LEARN_SOUND_COUNT];
-int32_t g_learnItem = 0;
-
 namespace {
 
 constexpr int kLearnEntries = 9;

@@ -1,6 +1,6 @@
 #include "menu/menu.h"
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "menu/learn.h"
 #include "menu/speaker_test.h"
 #include "platform/platform.h"
@@ -8,9 +8,6 @@
 #include "scores/announcements.h"
 #include "scores/send_score.h"
 #include "scores/spoken_numbers.h"
-
-SoundBuffer g_menuSounds[MENU_SOUND_COUNT];
-int32_t g_menuItem = MENU_PROMPT;
 
 namespace {
 

@@ -3,8 +3,6 @@
 #include "menu/menu.h"
 #include "platform/platform.h"
 
-SpeakerTestChannel g_speakerTest[SPEAKER_TEST_CHANNELS];
-
 namespace {
 
 struct ChannelPlace {

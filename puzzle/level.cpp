@@ -1,16 +1,10 @@
 #include "puzzle/level.h"
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "platform/platform.h"
 #include "puzzle/board.h"
 #include "puzzle/level_end.h"
 #include "scores/best_scores.h"
-
-SoundBuffer g_levelSounds[LEVEL_SOUND_COUNT];
-SoundListener3D g_levelListener = plat::kNoListener;
-int32_t g_levelRunning = 0;
-uint8_t g_moveMode = 0;
-int32_t g_levelTicks = 0;
 
 namespace {
 

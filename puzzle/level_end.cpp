@@ -1,11 +1,9 @@
 #include "puzzle/level_end.h"
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "platform/platform.h"
 #include "scores/announcements.h"
 #include "scores/spoken_numbers.h"
-
-SoundBuffer g_gameOverSound = plat::kNoVoice;
 
 namespace {
 

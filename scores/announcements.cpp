@@ -1,12 +1,10 @@
 #include "scores/announcements.h"
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
 #include "scores/best_scores.h"
 #include "scores/spoken_numbers.h"
-
-int32_t g_sayPosition = 0;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
 #include "scores/announcements.h"
@@ -10,11 +10,6 @@
 #ifndef CHIMEBOX_SCORE_HOST
 #define CHIMEBOX_SCORE_HOST "127.0.0.1:8765"
 #endif
-
-// Lifetime: from StartSendScore to the key that leaves the screen.
-SoundBuffer g_sendSounds[SEND_SOUND_COUNT];
-// Lifetime: rebuilt from config.dat on every Y; afterwards holds the last address requested.
-std::string g_scoreUrl;
 
 namespace {
 

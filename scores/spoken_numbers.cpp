@@ -2,11 +2,8 @@
 
 #include <cstdio>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "scores/best_scores.h"
-
-SoundBuffer g_scoreSounds[SCORE_SOUND_COUNT];
-int32_t g_saySequence[SAY_SEQUENCE_LENGTH];
 
 namespace {
 

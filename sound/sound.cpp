@@ -6,12 +6,7 @@
 #include "platform/platform.h"
 #include "sound/sound_file.h"
 
-plat::AudioDevice* g_soundDevice = nullptr;
-
 namespace {
-
-// Voices made by LoadSound3D: only they have a positional side.
-std::set<plat::VoiceId> g_positionalSounds;
 
 SoundBuffer LoadSoundOfKind(const char* name, bool positional) {
   if (!g_soundDevice) return 0;

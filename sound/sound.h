@@ -8,10 +8,8 @@
 #include <cstdint>
 
 #include "platform/audio_device.h"
+#include "state/game_state.h"
 
-typedef plat::VoiceId SoundBuffer;          // 0: no sound
-typedef plat::VoiceId SoundBuffer3D;        // the positional side of a positional sound
-typedef plat::ListenerId SoundListener3D;   // 0: none
 
 // The device's own play status bits, compared whole by the queries.
 enum : uint32_t {
@@ -21,8 +19,6 @@ enum : uint32_t {
 
 // How often PlayAndWait looks at the status while it blocks.
 constexpr uint32_t SND_WAIT_POLL_MS = 2;
-
-extern plat::AudioDevice* g_soundDevice;  // null until CreateSoundDevice; game thread only
 
 bool CreateSoundDevice();
 void ReleaseSoundDevice();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "tests/support/best_file_bytes.h"
 #include "tests/support/scenario.h"
 
