@@ -82,20 +82,9 @@ void Choose() {
 
 }  // namespace
 
-int LoadMenuSounds() {
-  for (int slot = 0; slot < MENU_SOUND_COUNT; ++slot) {
-    g_menuSounds[slot] = LoadSound(kMenuSoundFiles[slot]);
-    if (g_menuSounds[slot] == 0) {
-      ReleaseMenuSounds();
-      return 0;
-    }
-  }
-  return 1;
-}
+int LoadMenuSounds() { return LoadSoundSet(g_menuSounds, kMenuSoundFiles, MENU_SOUND_COUNT); }
 
-void ReleaseMenuSounds() {
-  for (SoundBuffer& sound : g_menuSounds) ReleaseSound(sound);
-}
+void ReleaseMenuSounds() { ReleaseSoundSet(g_menuSounds, MENU_SOUND_COUNT); }
 
 void StopMenuPrompts() {
   for (int slot = 0; slot < MENU_SOUND_COUNT; ++slot)

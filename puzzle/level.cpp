@@ -91,18 +91,13 @@ void ArrowKey(int rowStep, int columnStep, void (*rotation)(int), int line, int 
 int LoadLevelSounds() {
   g_levelListener = CreateListener3D();
   if (g_levelListener == plat::kNoListener) return 0;
-  for (int index = 0; index < LEVEL_SOUND_COUNT; ++index) {
-    g_levelSounds[index] = LoadSound(LEVEL_SOUND_FILES[index]);
-    if (!g_levelSounds[index]) {
-      ReleaseLevelSounds();
-      return 0;
-    }
-  }
-  return 1;
+  if (LoadSoundSet(g_levelSounds, LEVEL_SOUND_FILES, LEVEL_SOUND_COUNT)) return 1;
+  ReleaseLevelSounds();
+  return 0;
 }
 
 void ReleaseLevelSounds() {
-  for (SoundBuffer& sound : g_levelSounds) ReleaseSound(sound);
+  ReleaseSoundSet(g_levelSounds, LEVEL_SOUND_COUNT);
   if (g_levelListener != plat::kNoListener) ReleaseListener3D(g_levelListener);
 }
 

@@ -36,13 +36,7 @@ constexpr uint32_t PLACE_QUERY_DELAY_MS = 6000;  // lets the server enter the sc
 }  // namespace
 
 int StartSendScore() {
-  for (int i = 0; i < SEND_SOUND_COUNT; ++i) {
-    g_sendSounds[i] = LoadSound(SEND_SOUND_FILES[i]);
-    if (!g_sendSounds[i]) {
-      ReleaseSendSounds();
-      return 0;
-    }
-  }
+  if (!LoadSoundSet(g_sendSounds, SEND_SOUND_FILES, SEND_SOUND_COUNT)) return 0;
   PlayOnce(g_sendSounds[SEND_SOUND_PROMPT], 0, 0);
   return 1;
 }
@@ -67,9 +61,7 @@ void StopSendSounds() {
   }
 }
 
-void ReleaseSendSounds() {
-  for (SoundBuffer& sound : g_sendSounds) ReleaseSound(sound);
-}
+void ReleaseSendSounds() { ReleaseSoundSet(g_sendSounds, SEND_SOUND_COUNT); }
 
 void SendScore() {
   if (!ReadPlayerDetails()) {

@@ -100,6 +100,21 @@ void ReleaseSound(SoundBuffer& sound) {
   sound = 0;
 }
 
+int LoadSoundSet(SoundBuffer* sounds, const char* const* names, int count, SoundLoader load) {
+  for (int i = 0; i < count; ++i) {
+    sounds[i] = load(names[i]);
+    if (sounds[i] == 0) {
+      ReleaseSoundSet(sounds, i);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+void ReleaseSoundSet(SoundBuffer* sounds, int count) {
+  for (int i = 0; i < count; ++i) ReleaseSound(sounds[i]);
+}
+
 SoundBuffer3D QuerySound3D(SoundBuffer sound) {
   return g_positionalSounds.count(sound) ? sound : 0;
 }

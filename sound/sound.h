@@ -36,6 +36,13 @@ bool IsLooping(SoundBuffer sound);  // playing looped, exactly
 void StopSound(SoundBuffer sound);
 void ReleaseSound(SoundBuffer& sound);  // empties the handle, so nothing is released twice
 
+// A screen's sounds, all or none: loads names[i] into sounds[i] in order; on the first
+// failure releases the ones loaded before it and returns 0. 1 when every sound loaded.
+typedef SoundBuffer (*SoundLoader)(const char* name);
+int LoadSoundSet(SoundBuffer* sounds, const char* const* names, int count,
+                 SoundLoader load = LoadSound);
+void ReleaseSoundSet(SoundBuffer* sounds, int count);
+
 // The positional side of a sound made by LoadSound3D; 0 for any other sound.
 SoundBuffer3D QuerySound3D(SoundBuffer sound);
 void SetSoundMinDistance(SoundBuffer3D sound, float distance);
