@@ -39,8 +39,8 @@ void CursorHome() {
 void StartClock() {
   g_levelRunning = 1;
   g_levelTicks = 0;
-  PlayLooped(g_levelSounds[LEVEL_SND_BACKGROUND], 0, 0);
-  PlayAndWait(g_levelSounds[LEVEL_SND_START], 0, 0);
+  PlayLooped(g_levelSounds[LEVEL_SND_BACKGROUND], plat::PAN_CENTER, plat::VOLUME_FULL);
+  PlayAndWait(g_levelSounds[LEVEL_SND_START], plat::PAN_CENTER, plat::VOLUME_FULL);
   ShuffleBoard();
   CursorHome();
   PlayCursorCell();
@@ -51,7 +51,7 @@ void StartClock() {
 void StopClock() {
   g_levelRunning = 0;
   StopSound(g_levelSounds[LEVEL_SND_BACKGROUND]);
-  PlayAndWait(g_levelSounds[LEVEL_SND_STOP], 0, 0);
+  PlayAndWait(g_levelSounds[LEVEL_SND_STOP], plat::PAN_CENTER, plat::VOLUME_FULL);
   ResetBoard();
   CursorHome();
   PlayCursorCell();
@@ -81,7 +81,7 @@ void ArrowKey(int rowStep, int columnStep, void (*rotation)(int), int line, int 
     return;
   }
   rotation(line);
-  PlayAndWait(g_levelSounds[moveSound], 0, 0);
+  PlayAndWait(g_levelSounds[moveSound], plat::PAN_CENTER, plat::VOLUME_FULL);
   PlayCursorCell();
   CheckLevelWon();
 }
@@ -109,8 +109,8 @@ void StopLevelSoundsExceptBackground() {
 void PlayCursorCell() {
   StopLevelSoundsExceptBackground();
   const int32_t pan = COLUMN_PAN[g_cursorColumn];
-  PlayOnce(g_levelSounds[LEVEL_SND_CUE], pan, 0);
-  PlayOnce(g_levelSounds[CellUnderCursor()], pan, 0);
+  PlayOnce(g_levelSounds[LEVEL_SND_CUE], pan, plat::VOLUME_FULL);
+  PlayOnce(g_levelSounds[CellUnderCursor()], pan, plat::VOLUME_FULL);
 }
 
 int StartLevel() {
@@ -167,7 +167,7 @@ void LevelKeyUp(int vk) {
 
 int LevelTick() {
   ++g_levelTicks;
-  if (g_levelTicks > LEVEL_TICK_LIMIT) LevelKeyDown(plat::VK_ESCAPE);  // out of time
+  if (g_levelTicks > LEVEL_TICK_LIMIT) AbandonLevel();  // out of time: as Escape does
   return 1;
 }
 

@@ -20,7 +20,7 @@ void GoToFinalScore() {
 void SayGameOver() {
   g_gameOverSound = LoadSound("game\\say_game_over.vgz");
   if (!g_gameOverSound) return;
-  PlayOnce(g_gameOverSound, 0, 0);
+  PlayOnce(g_gameOverSound, plat::PAN_CENTER, plat::VOLUME_FULL);
   g_tickEnabled = 1;
 }
 

@@ -37,7 +37,7 @@ constexpr uint32_t PLACE_QUERY_DELAY_MS = 6000;  // lets the server enter the sc
 
 int StartSendScore() {
   if (!LoadSoundSet(g_sendSounds, SEND_SOUND_FILES, SEND_SOUND_COUNT)) return 0;
-  PlayOnce(g_sendSounds[SEND_SOUND_PROMPT], 0, 0);
+  PlayOnce(g_sendSounds[SEND_SOUND_PROMPT], plat::PAN_CENTER, plat::VOLUME_FULL);
   return 1;
 }
 
@@ -65,10 +65,10 @@ void ReleaseSendSounds() { ReleaseSoundSet(g_sendSounds, SEND_SOUND_COUNT); }
 
 void SendScore() {
   if (!ReadPlayerDetails()) {
-    PlayAndWait(g_sendSounds[SEND_SOUND_CONFIGURE_FIRST], 0, 0);
+    PlayAndWait(g_sendSounds[SEND_SOUND_CONFIGURE_FIRST], plat::PAN_CENTER, plat::VOLUME_FULL);
     return;
   }
-  PlayAndWait(g_sendSounds[SEND_SOUND_SENDING], 0, 0);
+  PlayAndWait(g_sendSounds[SEND_SOUND_SENDING], plat::PAN_CENTER, plat::VOLUME_FULL);
   AppendScoreToUrl();
   SubmitScore();
 }
