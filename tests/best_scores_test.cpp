@@ -25,8 +25,8 @@ class BestScoresTest : public ::testing::Test {
  protected:
   BestScoresTest() : game_(testing_support::DataFilesOnly()), path_(game_.folder + "best.dat") {}
   void SetUp() override {
+    ResetScreenState();  // the score table as before any visit of the score screens
     g_programFolder = game_.folder;
-    g_bestLastIndex = 0;
   }
 
   Bytes File() const { return testing_support::ReadBytes(path_); }
