@@ -85,6 +85,9 @@ SdlPlatform::SdlPlatform() {
   // locale's whole table of compose sequences first: about 7 ms before the introduction
   // can start. An empty table costs nothing; a player's own choice of table is kept.
   setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // Before SDL's video starts: SDL keeps the handler it finds and puts it back as it shuts
+  // down, which is exactly when a late error about the destroyed window can still arrive.
+  TolerateVanishedXWindows();
   m_videoReady = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   if (!m_videoReady) {
     std::fprintf(stderr, "Chimebox: no display: %s\n", SDL_GetError());
@@ -95,8 +98,6 @@ SdlPlatform::SdlPlatform() {
                  SDL_GetCurrentVideoDriver());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     m_videoReady = false;
-  } else {
-    TolerateVanishedXWindows();
   }
   // Face buttons by their place on the pad, not by the letters printed on them: south is
   // Enter on every maker's controller.
