@@ -84,6 +84,7 @@ struct Mixer::Voice {
     bool looping = false;
     uint64_t position = 0;  // device frames
     float gain[2] = {1.0f, 1.0f};
+    SoundCategory category = SoundCategory::kEffects;
     uint32_t filterSerial = 0;
     Filter filter;
   } control;
@@ -263,6 +264,23 @@ void Mixer::SetVolume(VoiceId id, int32_t volume) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (v->positional) UpdateFilter(*v);
   else UpdateGains(*v);
+}
+
+void Mixer::SetCategory(VoiceId id, SoundCategory category) {
+  Voice* v = Find(id);
+  if (!v) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  v->control.category = category;
+}
+
+void Mixer::SetCategoryLevel(SoundCategory category, int32_t level) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  categoryLevel_[static_cast<int>(category)] = level;
+}
+
+void Mixer::SetMasterLevel(int32_t level) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  masterLevel_ = level;
 }
 
 void Mixer::Play(VoiceId id, bool looped) {

@@ -53,6 +53,9 @@ class Mixer : public AudioDevice {
   void SetCurrentPosition(VoiceId voice, uint32_t frame) override;
   void SetPan(VoiceId voice, int32_t pan) override;
   void SetVolume(VoiceId voice, int32_t volume) override;
+  void SetCategory(VoiceId voice, SoundCategory category) override;
+  void SetCategoryLevel(SoundCategory category, int32_t level) override;
+  void SetMasterLevel(int32_t level) override;
   void Play(VoiceId voice, bool looped) override;
   void Stop(VoiceId voice) override;
   uint32_t GetStatus(VoiceId voice) override;
@@ -100,6 +103,8 @@ class Mixer : public AudioDevice {
   bool mixing_ = false;
   Voice* first_ = nullptr;
   uint64_t framesRendered_ = 0;
+  int32_t categoryLevel_[kSoundCategories] = {};  // the player's levels, hundredths of a dB
+  int32_t masterLevel_ = 0;
 
   // Audio thread only: one Render at a time, and its scratch space.
   std::mutex renderMutex_;

@@ -227,6 +227,16 @@ void SdlPlatform::DestroyMainWindow() {
 
 std::string SdlPlatform::ExecutablePath() { return PosixExecutablePath(); }
 
+bool SdlPlatform::ReadPlayerSettings(std::string* text) {
+  const std::string path = PosixSettingsPath();
+  return !path.empty() && PosixReadWholeFile(path, text, kMaxSettingsBytes);
+}
+
+bool SdlPlatform::WritePlayerSettings(const std::string& text) {
+  const std::string path = PosixSettingsPath();
+  return !path.empty() && PosixReplaceFile(path, text);
+}
+
 long SdlPlatform::ReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   return PosixReadFileHead(path, buffer, maxBytes);
 }
