@@ -82,6 +82,7 @@ struct Mixer::Voice {
     uint32_t serial = 0;  // counts Play, Stop and position changes
     bool playing = false;
     bool looping = false;
+    bool heard = false;     // playing or fading out, as of the last period mixed
     uint64_t position = 0;  // device frames
     float gain[2] = {1.0f, 1.0f};
     uint32_t filterSerial = 0;
@@ -103,6 +104,12 @@ struct Mixer::Voice {
     uint32_t fadeDone = kCrossfadeFrames;
     float history[kHistory] = {};
     uint64_t resampledFrames = 0;  // how much of resampled is made, from its start
+    // The playback cut early, fading out: where it stands, the gains it was cut at, and
+    // how far the fade is (done at fadeOut_.size()).
+    uint64_t fadePosition = 0;
+    bool fadeLooping = false;
+    float fadeGain[2] = {1.0f, 1.0f};
+    uint32_t fadeDoneFrames = UINT32_MAX;
   } render;
 };
 
@@ -110,6 +117,13 @@ Mixer::Mixer(uint32_t deviceRate, const std::string& hrtfTablePath)
     : deviceRate_(deviceRate == 0 ? 48000 : deviceRate) {
   if (!hrtfTablePath.empty()) hrtf_.Load(hrtfTablePath, deviceRate_);
   acc_.resize(2 * kPeriodFrames);
+  // w(i) = (1 + cos(pi (i + 1) / (N + 1))) / 2: from just below 1 to just above 0, with no
+  // step at either end.
+  const uint32_t fadeFrames = std::max<uint32_t>(1, deviceRate_ * kFadeOutMs / 1000);
+  fadeOut_.resize(fadeFrames);
+  for (uint32_t i = 0; i < fadeFrames; ++i)
+    fadeOut_[i] = static_cast<float>(0.5 * (1.0 + std::cos(M_PI * (i + 1) / (fadeFrames + 1))));
+  fadeInDone_ = fadeFrames;
   resampleAt_.resize(kPeriodFrames);
   resampleMu_.resize(kPeriodFrames);
   // Positional scratch: input with history, the delayed input, two filtered outputs.
@@ -174,6 +188,7 @@ void Mixer::WaitUntilNotMixing(std::unique_lock<std::mutex>& lock) {
 
 VoiceId Mixer::CreateVoice(const char* label, const PcmFormat& format, const uint8_t* data,
                            uint32_t bytes, bool positional) {
+  FreeFadedVoices();
   if (data == nullptr || !FormatAccepted(format, positional)) return kNoVoice;
   const uint32_t sourceFrames = bytes / format.blockAlign;
   if (sourceFrames == 0) return kNoVoice;
@@ -228,15 +243,48 @@ VoiceId Mixer::CreateVoice(const char* label, const PcmFormat& format, const uin
 void Mixer::DestroyVoice(VoiceId id) {
   auto it = voices_.find(id);
   if (it == voices_.end()) return;
-  Voice* v = it->second.get();
+  std::unique_ptr<Voice> owned = std::move(it->second);
+  voices_.erase(it);
+  Voice* v = owned.get();
+  FreeFadedVoices();
+  fading_.reserve(fading_.size() + 1);  // no allocation under the lock
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (v->control.playing || v->control.heard) {
+    // Left in the list to fade out; heard stays set until a period has taken the stop.
+    v->control.playing = false;
+    v->control.heard = true;
+    ++v->control.serial;
+    fading_.push_back(std::move(owned));
+    return;
+  }
+  WaitUntilNotMixing(lock);
+  if (v->prev) v->prev->next = v->next;
+  else first_ = v->next;
+  if (v->next) v->next->prev = v->prev;
+  lock.unlock();
+  owned.reset();  // frees the samples outside the lock
+}
+
+void Mixer::FreeFadedVoices() {
+  if (fading_.empty()) return;
+  std::vector<std::unique_ptr<Voice>> done;
+  done.reserve(fading_.size());
   {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (std::all_of(fading_.begin(), fading_.end(),
+                    [](const std::unique_ptr<Voice>& v) { return v->control.heard; }))
+      return;
     WaitUntilNotMixing(lock);
-    if (v->prev) v->prev->next = v->next;
-    else first_ = v->next;
-    if (v->next) v->next->prev = v->prev;
+    for (auto& owned : fading_) {
+      Voice* v = owned.get();
+      if (v->control.heard) continue;
+      if (v->prev) v->prev->next = v->next;
+      else first_ = v->next;
+      if (v->next) v->next->prev = v->prev;
+      done.push_back(std::move(owned));
+    }
   }
-  voices_.erase(it);  // frees the samples outside the lock
+  fading_.erase(std::remove(fading_.begin(), fading_.end(), nullptr), fading_.end());
 }
 
 void Mixer::SetCurrentPosition(VoiceId id, uint32_t frame) {
@@ -266,6 +314,7 @@ void Mixer::SetVolume(VoiceId id, int32_t volume) {
 }
 
 void Mixer::Play(VoiceId id, bool looped) {
+  FreeFadedVoices();
   Voice* v = Find(id);
   if (!v) return;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -321,6 +370,11 @@ uint64_t Mixer::FramesRendered() const {
   return framesRendered_;
 }
 
+void Mixer::FadeIn() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  fadeInRequested_ = true;
+}
+
 void Mixer::UpdateGains(Voice& v) {
   // Pan attenuates only the far channel: -10000 puts the right channel 100 dB down.
   const float volume = DecibelsToGain(v.volume);
@@ -364,6 +418,14 @@ void Mixer::Render(float* out, uint32_t frames) {
         Voice::RenderState& r = v->render;
         r.fresh = false;
         if (c.serial != r.serial) {
+          // Playback that stops, or jumps elsewhere, fades out from where it stood.
+          if (r.playing && (!c.playing || c.position != r.position)) {
+            r.fadePosition = r.position;
+            r.fadeLooping = r.looping;
+            r.fadeGain[0] = r.gain[0];
+            r.fadeGain[1] = r.gain[1];
+            r.fadeDoneFrames = 0;
+          }
           r.fresh = c.playing && !r.playing;
           r.serial = c.serial;
           r.playing = c.playing;
@@ -384,11 +446,20 @@ void Mixer::Render(float* out, uint32_t frames) {
           }
         }
       }
+      if (fadeInRequested_) {
+        fadeInRequested_ = false;
+        fadeInDone_ = 0;
+      }
     }
 
+    const uint32_t fadeFrames = static_cast<uint32_t>(fadeOut_.size());
     std::fill_n(acc_.data(), 2 * n, 0.0f);
     for (Voice* v = first_; v; v = v->next) {
-      if (v->render.playing) MixVoice(*v, acc_.data(), n);
+      if (v->render.playing || v->render.fadeDoneFrames < fadeFrames) MixVoice(*v, acc_.data(), n);
+    }
+    for (uint32_t i = 0; fadeInDone_ < fadeFrames && i < n; ++i, ++fadeInDone_) {
+      const float w = fadeOut_[fadeFrames - 1 - fadeInDone_];
+      acc_[2 * i] *= w, acc_[2 * i + 1] *= w;
     }
     const float* acc = acc_.data();
     for (size_t i = 0; i < 2 * size_t{n}; ++i) out[i] = std::min(std::max(acc[i], -1.0f), 1.0f);
@@ -400,6 +471,7 @@ void Mixer::Render(float* out, uint32_t frames) {
         if (v->control.serial == v->render.serial) {
           v->control.playing = v->render.playing;
           v->control.position = v->render.position;
+          v->control.heard = v->render.playing || v->render.fadeDoneFrames < fadeFrames;
         }
       }
       framesRendered_ += n;
@@ -545,6 +617,37 @@ void Mixer::MixPlain(Voice& v, float* acc, uint32_t n) {
   }
   r.gain[0] = r.targetGain[0];
   r.gain[1] = r.targetGain[1];
+  MixFadeOut(v, acc, n, false);
+}
+
+void Mixer::MixFadeOut(Voice& v, float* out, uint32_t n, bool mono) {
+  Voice::RenderState& r = v.render;
+  const uint32_t fadeFrames = static_cast<uint32_t>(fadeOut_.size());
+  const uint32_t ch = v.channels;
+  const size_t right = ch == 2 ? 1 : 0;
+  uint32_t done = 0;
+  while (done < n && r.fadeDoneFrames < fadeFrames) {
+    const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(
+        std::min(n - done, fadeFrames - r.fadeDoneFrames), v.frames - r.fadePosition));
+    const float* s = DeviceFrames(v, r.fadePosition, take);
+    const float* w = fadeOut_.data() + r.fadeDoneFrames;
+    if (mono) {
+      for (size_t i = 0; i < take; ++i) out[done + i] += s[i] * w[i];
+    } else {
+      float* acc = out + 2 * size_t{done};
+      for (size_t i = 0; i < take; ++i) {
+        acc[2 * i] += s[i * ch] * w[i] * r.fadeGain[0];
+        acc[2 * i + 1] += s[i * ch + right] * w[i] * r.fadeGain[1];
+      }
+    }
+    done += take;
+    r.fadeDoneFrames += take;
+    r.fadePosition += take;
+    if (r.fadePosition >= v.frames) {
+      r.fadePosition = 0;
+      if (!r.fadeLooping) r.fadeDoneFrames = fadeFrames;  // the sound ended of itself
+    }
+  }
 }
 
 namespace {
@@ -597,6 +700,7 @@ void Mixer::MixPositional(Voice& v, float* acc, uint32_t n) {
     }
   }
   std::fill(in + done, in + n, 0.0f);  // the response's tail rings out after the last frame
+  MixFadeOut(v, in, n, true);
   std::copy_n(x + n, kHistory, r.history);
 
   const uint32_t fading = r.fadeDone < kCrossfadeFrames

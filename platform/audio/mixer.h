@@ -8,6 +8,11 @@
 // A one-shot voice that plays to its end stops with its status 0 at the period in which its
 // last frame is mixed, and rewinds to its start; Stop keeps the position.
 //
+// A playback cut early (Stop, a restart, a voice destroyed while heard) fades out over
+// kFadeOutMs from where it was cut instead of stepping to silence, which would click.
+// The status turns 0 at once all the same; the fade is the mixer's own, one per voice,
+// and a voice destroyed while heard is freed once its fade has been mixed.
+//
 // Threads: every AudioDevice call comes from the game thread; Render runs on the audio
 // thread (or on the game thread for offline rendering). The one lock guards each voice's
 // Control block and the voice list; Render holds it only to take the controls at the start
@@ -31,6 +36,7 @@ class Mixer : public AudioDevice {
  public:
   static constexpr uint32_t kPeriodFrames = 256;
   static constexpr uint32_t kCrossfadeFrames = 64;  // a moving source's old and new filters
+  static constexpr uint32_t kFadeOutMs = 3;  // a cut playback's fade, well inside a period
 
   // hrtfTablePath: the compact table; "" or an unreadable table selects the plain pan.
   explicit Mixer(uint32_t deviceRate = 48000, const std::string& hrtfTablePath = "");
@@ -42,6 +48,9 @@ class Mixer : public AudioDevice {
   // no I/O; one caller at a time.
   void Render(float* interleavedStereo, uint32_t frames);
   uint64_t FramesRendered() const;
+  // The next frames rise from silence over kFadeOutMs: the output has just come back on a
+  // new device, and voices that played on meanwhile would start there with a step.
+  void FadeIn();
   uint32_t DeviceRate() const { return deviceRate_; }
   bool HasHrtf() const { return !hrtf_.Empty(); }
 
@@ -82,12 +91,17 @@ class Mixer : public AudioDevice {
   void MixVoice(Voice& v, float* acc, uint32_t frames);
   void MixPlain(Voice& v, float* acc, uint32_t frames);
   void MixPositional(Voice& v, float* acc, uint32_t frames);
+  // Adds what is left of the voice's fade-out to the first frames of out: stereo with the
+  // gains it was cut at, or mono (a positional voice's input). Audio thread.
+  void MixFadeOut(Voice& v, float* out, uint32_t frames, bool mono);
+  void FreeFadedVoices();  // game thread
 
   const uint32_t deviceRate_;
   HrtfTable hrtf_;  // read once in the constructor, then only read
 
   // Game thread only.
   std::unordered_map<VoiceId, std::unique_ptr<Voice>> voices_;
+  std::vector<std::unique_ptr<Voice>> fading_;  // destroyed while heard: still in the list
   VoiceId nextVoice_ = 1;
   ListenerId nextListener_ = 1;
 
@@ -98,9 +112,14 @@ class Mixer : public AudioDevice {
   bool mixing_ = false;
   Voice* first_ = nullptr;
   uint64_t framesRendered_ = 0;
+  bool fadeInRequested_ = false;
+
+  // Fixed once made.
+  std::vector<float> fadeOut_;  // falling raised cosine, one weight per frame
 
   // Audio thread only: one Render at a time, and its scratch space.
   std::mutex renderMutex_;
+  uint32_t fadeInDone_ = 0;  // frames of the output's fade-in mixed; done at fadeOut_.size()
   std::vector<float> acc_;
   std::vector<uint32_t> resampleAt_;  // where each frame being resampled lies in the source
   std::vector<float> resampleMu_;

@@ -88,6 +88,8 @@ void SdlAudioOutput::Supervise() {
       owed -= frames;
     }
     if (now >= retry) {
+      // Voices played on while no device was open: the new one must not start on a step.
+      mixer_.FadeIn();
       if (!OpenDevice()) retry = now + kRetryInterval;
     }
   }

@@ -16,6 +16,9 @@ using plat::VoiceId;
 
 namespace {
 
+// Frames a cut playback takes to fade out.
+const uint32_t kFade = kRate * Mixer::kFadeOutMs / 1000;
+
 double Sine(uint32_t frame, double hz, uint32_t rate) {
   return 0.5 * std::sin(2 * M_PI * hz * frame / rate);
 }
@@ -198,16 +201,19 @@ TEST(MixerPlay, RestartsFromTheCurrentPositionAndStopKeepsIt) {
   Render(mixer, 1000);
   mixer.SetCurrentPosition(v, 0);  // as the game plays a sound again: position 0, then play
   mixer.Play(v, false);
-  EXPECT_FLOAT_EQ(Render(mixer, 1)[0], at(0));
-  Render(mixer, 499);
+  Render(mixer, kFade);  // the cut playback fades out over these
+  EXPECT_FLOAT_EQ(Render(mixer, 1)[0], at(kFade));
+  Render(mixer, 499 - kFade);
   mixer.Stop(v);
+  Render(mixer, kFade);
   EXPECT_EQ(Render(mixer, 100)[0], 0.0f);
   mixer.Play(v, false);  // carries on where it stopped
   EXPECT_FLOAT_EQ(Render(mixer, 1)[0], at(500));
   mixer.SetCurrentPosition(v, 20000);
-  EXPECT_FLOAT_EQ(Render(mixer, 1)[0], at(20000));
+  Render(mixer, kFade);
+  EXPECT_FLOAT_EQ(Render(mixer, 1)[0], at(20000 + kFade));
   mixer.SetCurrentPosition(v, frames);  // past the end: refused, playback goes on
-  EXPECT_FLOAT_EQ(Render(mixer, 1)[0], at(20002));
+  EXPECT_FLOAT_EQ(Render(mixer, 1)[0], at(20001 + kFade));
 }
 
 TEST(MixerMix, SumsVoicesAndClampsOnlyTheResult) {
@@ -222,8 +228,9 @@ TEST(MixerMix, SumsVoicesAndClampsOnlyTheResult) {
   // 0.9 + 0.9 - 0.5: clamped once at the end gives 1; clamping on the way would give 0.5.
   EXPECT_EQ(Render(mixer, 1)[0], 1.0f);
   mixer.DestroyVoice(more);
+  Render(mixer, kFade);  // destroyed while heard: it fades out
   EXPECT_NEAR(Render(mixer, 1)[0], 0.4f, 1e-4);
-  EXPECT_EQ(mixer.FramesRendered(), 3u);
+  EXPECT_EQ(mixer.FramesRendered(), 3u + kFade);
 }
 
 // The same file loaded twice shares its samples: each copy keeps its own rate and its
@@ -239,6 +246,7 @@ TEST(MixerLoad, TheSameDataLoadedTwicePlaysAsTwoVoices) {
   const std::vector<float> both = Render(mixer, 1000);
   mixer.DestroyVoice(first);
   mixer.DestroyVoice(alone);
+  Render(mixer, kFade);  // their fades: then they are freed
   mixer.Play(twice, false);
   const std::vector<float> slow = Render(mixer, 2000);
   for (uint32_t f : {0u, 10u, 333u, 999u}) {
