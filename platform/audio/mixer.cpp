@@ -117,6 +117,7 @@ Mixer::Mixer(uint32_t deviceRate, const std::string& hrtfTablePath)
     : deviceRate_(deviceRate == 0 ? 48000 : deviceRate) {
   if (!hrtfTablePath.empty()) hrtf_.Load(hrtfTablePath, deviceRate_);
   acc_.resize(2 * kPeriodFrames);
+  limit_.resize(kPeriodFrames);
   // w(i) = (1 + cos(pi (i + 1) / (N + 1))) / 2: from just below 1 to just above 0, with no
   // step at either end.
   const uint32_t fadeFrames = std::max<uint32_t>(1, deviceRate_ * kFadeOutMs / 1000);
@@ -461,8 +462,10 @@ void Mixer::Render(float* out, uint32_t frames) {
       const float w = fadeOut_[fadeFrames - 1 - fadeInDone_];
       acc_[2 * i] *= w, acc_[2 * i + 1] *= w;
     }
+    Limit(acc_.data(), n);
     const float* acc = acc_.data();
-    for (size_t i = 0; i < 2 * size_t{n}; ++i) out[i] = std::min(std::max(acc[i], -1.0f), 1.0f);
+    for (size_t i = 0; i < 2 * size_t{n}; ++i)
+      out[i] = std::min(std::max(acc[i], -kCeiling), kCeiling);
 
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -481,6 +484,50 @@ void Mixer::Render(float* out, uint32_t frames) {
     out += 2 * n;
     frames -= n;
   }
+}
+
+void Mixer::Limit(float* acc, uint32_t n) {
+  float peak = 0.0f;
+  for (size_t i = 0; i < 2 * size_t{n}; ++i) peak = std::max(peak, std::fabs(acc[i]));
+  if (peak <= kCeiling && limiterGain_ == 1.0f) return;
+  // The most each frame's gain may be: what keeps it below the ceiling, held back over
+  // the attack time so that a peak's neighbours take its gain rather than being pressed
+  // flat against the ceiling, and reached by a ramp of the same length before that.
+  const uint32_t hold = std::max<uint32_t>(1, kLimiterAttackMs * deviceRate_ / 1000);
+  const float attack = 1.0f / hold;
+  const float release = 1000.0f / (kLimiterReleaseMs * deviceRate_);
+  float* limit = limit_.data();
+  for (uint32_t i = 0; i < n; ++i) {
+    const float level = std::max(std::fabs(acc[2 * i]), std::fabs(acc[2 * i + 1]));
+    limit[i] = level > kCeiling ? kCeiling / level : 1.0f;
+  }
+  float ramp = 1.0f;
+  for (uint32_t i = 0; i < n; ++i) {  // forward in i, so limit[i + k] is still untouched
+    float held = limit[i];
+    for (uint32_t k = 1; k < hold && i + k < n; ++k) held = std::min(held, limit[i + k]);
+    limit[i] = held;
+  }
+  for (uint32_t i = n; i-- > 0;) {
+    ramp = std::min(ramp + attack, limit[i]);
+    limit[i] = ramp;
+  }
+  // Forwards: the gain follows the limit down at once, stays down while peaks keep coming
+  // (so that it does not rise between them, only to drop again on a peak that opens the
+  // next period, where nothing warned of it), then rises back slowly.
+  const uint32_t holdFrames = kLimiterHoldMs * deviceRate_ / 1000;
+  float gain = limiterGain_;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (limit[i] < 1.0f && limit[i] <= gain) limiterHold_ = holdFrames;
+    if (limiterHold_ > 0) {
+      --limiterHold_;
+      gain = std::min(limit[i], gain);
+    } else {
+      gain = std::min(limit[i], gain + release);
+    }
+    acc[2 * i] *= gain;
+    acc[2 * i + 1] *= gain;
+  }
+  limiterGain_ = std::min(gain, 1.0f);
 }
 
 namespace {

@@ -13,6 +13,11 @@
 // The status turns 0 at once all the same; the fade is the mixer's own, one per voice,
 // and a voice destroyed while heard is freed once its fade has been mixed.
 //
+// The sum never reaches full scale: where it would, a limiter lowers the gain ahead of the
+// peak (within the period, so nothing is delayed), holds it while peaks keep coming and
+// lets it back over kLimiterReleaseMs.
+// A mix that stays below kCeiling passes bit for bit.
+//
 // Threads: every AudioDevice call comes from the game thread; Render runs on the audio
 // thread (or on the game thread for offline rendering). The one lock guards each voice's
 // Control block and the voice list; Render holds it only to take the controls at the start
@@ -37,6 +42,10 @@ class Mixer : public AudioDevice {
   static constexpr uint32_t kPeriodFrames = 256;
   static constexpr uint32_t kCrossfadeFrames = 64;  // a moving source's old and new filters
   static constexpr uint32_t kFadeOutMs = 3;  // a cut playback's fade, well inside a period
+  static constexpr float kCeiling = 32767.0f / 32768.0f;  // the largest 16-bit sample
+  static constexpr uint32_t kLimiterAttackMs = 1;   // the gain's fall ahead of a peak
+  static constexpr uint32_t kLimiterHoldMs = 20;     // how long it stays down after a peak
+  static constexpr uint32_t kLimiterReleaseMs = 50;  // its rise back to 1 after that
 
   // hrtfTablePath: the compact table; "" or an unreadable table selects the plain pan.
   explicit Mixer(uint32_t deviceRate = 48000, const std::string& hrtfTablePath = "");
@@ -95,6 +104,7 @@ class Mixer : public AudioDevice {
   // gains it was cut at, or mono (a positional voice's input). Audio thread.
   void MixFadeOut(Voice& v, float* out, uint32_t frames, bool mono);
   void FreeFadedVoices();  // game thread
+  void Limit(float* acc, uint32_t frames);  // audio thread
 
   const uint32_t deviceRate_;
   HrtfTable hrtf_;  // read once in the constructor, then only read
@@ -120,6 +130,9 @@ class Mixer : public AudioDevice {
   // Audio thread only: one Render at a time, and its scratch space.
   std::mutex renderMutex_;
   uint32_t fadeInDone_ = 0;  // frames of the output's fade-in mixed; done at fadeOut_.size()
+  float limiterGain_ = 1.0f;  // where the last period left it
+  uint32_t limiterHold_ = 0;  // frames it has yet to stay down
+  std::vector<float> limit_;  // the gain each frame may have at most
   std::vector<float> acc_;
   std::vector<uint32_t> resampleAt_;  // where each frame being resampled lies in the source
   std::vector<float> resampleMu_;
