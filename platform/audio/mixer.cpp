@@ -18,10 +18,10 @@ static_assert(kHistory >= kHrtfMaxTaps + static_cast<uint32_t>(kHrtfMaxDelay) + 
 // refused rather than allowed to take gigabytes.
 constexpr uint64_t kMaxVoiceSamples = 64ull * 1024 * 1024;
 
-// Source frames kept around a sound for the interpolator: one before its start, two after
-// its end, taken cyclically so that a loop joins its end to its start.
-constexpr uint32_t kPadBefore = 1;
-constexpr uint32_t kPadAfter = 2;
+// Source frames kept around a sound for the resampling filter's reach, taken cyclically so
+// that a loop joins its end to its start.
+constexpr uint32_t kPadBefore = ResampleKernel::kMaxTaps / 2;
+constexpr uint32_t kPadAfter = ResampleKernel::kMaxTaps / 2;
 
 float DecibelsToGain(int32_t hundredths) {
   return static_cast<float>(std::pow(10.0, hundredths / 2000.0));
@@ -61,6 +61,7 @@ struct Mixer::Voice {
   // is a copy that touches no more memory than the file holds. Shared between voices
   // loaded from the same data: the menu loads some files into more than one slot.
   std::shared_ptr<const int16_t[]> samples;
+  std::shared_ptr<const ResampleKernel> kernel;  // null at the device's own rate
   uint32_t stepWhole = 1;     // source frames per device frame: whole part
   uint64_t stepPart = 0;      // and the rest, in 1/frames of a source frame
   // The voice as the mixer reads it, at the device rate, interleaved floats: made as it is
@@ -127,6 +128,7 @@ Mixer::Mixer(uint32_t deviceRate, const std::string& hrtfTablePath)
   fadeInDone_ = fadeFrames;
   resampleAt_.resize(kPeriodFrames);
   resampleMu_.resize(kPeriodFrames);
+  resampleScratch_.resize(ResampleScratchFloats(kPeriodFrames));
   // Positional scratch: input with history, the delayed input, two filtered outputs.
   scratch_.resize((kHistory + kPeriodFrames) + (kPeriodFrames + kHrtfMaxTaps) +
                   2 * kPeriodFrames);
@@ -154,8 +156,10 @@ void FillSamples(uint16_t bits, const uint8_t* data, size_t count, uint32_t chan
   }
   const size_t frames = count / channels;
   for (uint32_t c = 0; c < channels; ++c) {
-    source[-static_cast<ptrdiff_t>(channels) + c] = source[(frames - 1) * channels + c];
-    for (uint32_t f = 0; f < kPadAfter; ++f)
+    for (size_t f = 1; f <= kPadBefore; ++f)
+      source[-static_cast<ptrdiff_t>(f * channels) + c] =
+          source[((frames - f % frames) % frames) * channels + c];
+    for (size_t f = 0; f < kPadAfter; ++f)
       source[(frames + f) * channels + c] = source[(f % frames) * channels + c];
   }
 }
@@ -212,6 +216,11 @@ VoiceId Mixer::CreateVoice(const char* label, const PcmFormat& format, const uin
     const size_t count = static_cast<size_t>(sourceFrames) * channels;
     if (format.bitsPerSample == 16) voice->samples = SameSamples(channels, sourceFrames, data);
     voice->resampled.reset(new float[frames * channels]);
+    if (frames != sourceFrames) {
+      std::shared_ptr<const ResampleKernel>& kernel = kernels_[format.sampleRate];
+      if (!kernel) kernel = std::make_shared<const ResampleKernel>(format.sampleRate, deviceRate_);
+      voice->kernel = kernel;
+    }
     if (!voice->samples) {
       std::shared_ptr<int16_t[]> made(new int16_t[count + (kPadBefore + kPadAfter) * channels]);
       FillSamples(format.bitsPerSample, data, count, channels, made.get());
@@ -462,10 +471,25 @@ void Mixer::Render(float* out, uint32_t frames) {
       const float w = fadeOut_[fadeFrames - 1 - fadeInDone_];
       acc_[2 * i] *= w, acc_[2 * i + 1] *= w;
     }
-    Limit(acc_.data(), n);
+    // Out as mixed, with a look on the way at whether any sample passes the ceiling, on
+    // the bits: for a float without its sign they order as the values do, and ceiling -
+    // bits wraps to the top bit exactly when a sample passes (a NaN too). An or of integers
+    // vectorises where a running max of floats does not.
     const float* acc = acc_.data();
-    for (size_t i = 0; i < 2 * size_t{n}; ++i)
-      out[i] = std::min(std::max(acc[i], -kCeiling), kCeiling);
+    uint32_t ceilingBits;
+    std::memcpy(&ceilingBits, &kCeiling, sizeof ceilingBits);
+    uint32_t passes = 0;
+    for (size_t i = 0; i < 2 * size_t{n}; ++i) {
+      uint32_t bits;
+      std::memcpy(&bits, &acc[i], sizeof bits);
+      passes |= ceilingBits - (bits & 0x7fffffffu);
+      out[i] = acc[i];
+    }
+    if ((passes & 0x80000000u) != 0 || limiterGain_ != 1.0f) {
+      Limit(acc_.data(), n);
+      for (size_t i = 0; i < 2 * size_t{n}; ++i)
+        out[i] = std::min(std::max(acc[i], -kCeiling), kCeiling);
+    }
 
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -487,9 +511,6 @@ void Mixer::Render(float* out, uint32_t frames) {
 }
 
 void Mixer::Limit(float* acc, uint32_t n) {
-  float peak = 0.0f;
-  for (size_t i = 0; i < 2 * size_t{n}; ++i) peak = std::max(peak, std::fabs(acc[i]));
-  if (peak <= kCeiling && limiterGain_ == 1.0f) return;
   // The most each frame's gain may be: what keeps it below the ceiling, held back over
   // the attack time so that a peak's neighbours take its gain rather than being pressed
   // flat against the ceiling, and reached by a ramp of the same length before that.
@@ -534,25 +555,6 @@ namespace {
 
 constexpr float kSampleScale = 1.0f / 32768.0f;
 
-// count frames by 4-point Lagrange interpolation: frame i lies mu[i] past source frame
-// at[i]. Split from the stepping so that the weights vectorise. The weights carry the
-// scale from 16-bit samples to floats.
-template <uint32_t kChannels>
-void Interpolate(const int16_t* __restrict source, const uint32_t* __restrict at,
-                 const float* __restrict mu, size_t count, float* __restrict out) {
-  for (size_t i = 0; i < count; ++i) {
-    const float b = mu[i], a = b + 1.0f, c = b - 1.0f, d = b - 2.0f;
-    const float bc = b * c, ad = a * d;
-    const float w0 = bc * d * (-kSampleScale / 6.0f), w1 = ad * c * (kSampleScale * 0.5f);
-    const float w2 = ad * b * (kSampleScale * -0.5f), w3 = a * bc * (kSampleScale / 6.0f);
-    const int16_t* p = source + (static_cast<size_t>(at[i]) - 1) * kChannels;
-    for (uint32_t ch = 0; ch < kChannels; ++ch) {
-      out[i * kChannels + ch] = w0 * p[ch] + w1 * p[kChannels + ch] + w2 * p[2 * kChannels + ch] +
-                                w3 * p[3 * kChannels + ch];
-    }
-  }
-}
-
 }  // namespace
 
 const float* Mixer::DeviceFrames(Voice& v, uint64_t position, uint32_t count) {
@@ -592,8 +594,7 @@ const float* Mixer::DeviceFrames(Voice& v, uint64_t position, uint32_t count) {
       index += carry;
     }
     float* out = v.resampled.get() + made * ch;
-    if (ch == 1) Interpolate<1>(source, at, mu, n, out);
-    else Interpolate<2>(source, at, mu, n, out);
+    Resample(*v.kernel, ch, source, at, mu, n, out, resampleScratch_.data());
     made += n;
   }
   return v.resampled.get() + position * ch;

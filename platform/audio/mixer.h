@@ -1,5 +1,5 @@
 // The software mixer behind both back ends: static voices resampled to the device rate
-// (4-point Lagrange) the first time each part of them is mixed, mixed to 32-bit float stereo
+// (band-limited, resampler.h) the first time each part of them is mixed, mixed to 32-bit float stereo
 // in periods of at most 256 frames. Plain voices
 // take pan and volume in hundredths of a decibel; positional voices are rendered binaurally
 // from head-related impulse responses (hrtf_table.h), or with an equal-power pan by azimuth
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/audio/hrtf_table.h"
+#include "platform/audio/resampler.h"
 #include "platform/audio_device.h"
 
 namespace plat {
@@ -104,7 +105,8 @@ class Mixer : public AudioDevice {
   // gains it was cut at, or mono (a positional voice's input). Audio thread.
   void MixFadeOut(Voice& v, float* out, uint32_t frames, bool mono);
   void FreeFadedVoices();  // game thread
-  void Limit(float* acc, uint32_t frames);  // audio thread
+  // Lowers the gain where the sum would pass kCeiling, or has yet to recover. Audio thread.
+  void Limit(float* acc, uint32_t frames);
 
   const uint32_t deviceRate_;
   HrtfTable hrtf_;  // read once in the constructor, then only read
@@ -112,6 +114,7 @@ class Mixer : public AudioDevice {
   // Game thread only.
   std::unordered_map<VoiceId, std::unique_ptr<Voice>> voices_;
   std::vector<std::unique_ptr<Voice>> fading_;  // destroyed while heard: still in the list
+  std::unordered_map<uint32_t, std::shared_ptr<const ResampleKernel>> kernels_;  // by source rate
   VoiceId nextVoice_ = 1;
   ListenerId nextListener_ = 1;
 
@@ -136,6 +139,7 @@ class Mixer : public AudioDevice {
   std::vector<float> acc_;
   std::vector<uint32_t> resampleAt_;  // where each frame being resampled lies in the source
   std::vector<float> resampleMu_;
+  std::vector<float> resampleScratch_;
   std::vector<float> scratch_;
 };
 
