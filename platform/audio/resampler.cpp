@@ -15,10 +15,12 @@ constexpr double kTransition = 0.1;
 // vectoriser can keep them in one register without reordering a single running sum.
 constexpr uint32_t kLanes = 8;
 
+// The series sum over k of ((x / 2)^k / k!)^2, to double precision.
 double BesselI0(double x) {
+  const double q = x * x / 4;
   double sum = 1.0, term = 1.0;
-  for (int k = 1; k < 50 && term > sum * 1e-17; ++k) {
-    term *= (x / (2 * k)) * (x / (2 * k));
+  for (int k = 1; k < 60 && term > sum * 1e-17; ++k) {
+    term *= q / (k * k);
     sum += term;
   }
   return sum;
@@ -36,20 +38,26 @@ ResampleKernel::ResampleKernel(uint32_t sourceRate, uint32_t deviceRate) {
   const double half = taps_ / 2.0;
   const double norm = BesselI0(kBeta);
   table_.resize(size_t{kPhases + 1} * taps_);
-  for (uint32_t p = 0; p <= kPhases; ++p) {
+  // Row kPhases - p is row p backwards, so only half the rows are worked out.
+  for (uint32_t p = 0; p <= kPhases / 2; ++p) {
     float* row = table_.data() + size_t{p} * taps_;
+    float* mirror = table_.data() + size_t{kPhases - p} * taps_;
     const double mu = static_cast<double>(p) / kPhases;
+    std::vector<double> h(taps_);
     double sum = 0;
     for (uint32_t k = 0; k < taps_; ++k) {
       const double d = k - half + 1 - mu;  // from the output frame to tap k, in source frames
       const double x = d / half;
       const double window = std::fabs(x) >= 1 ? 0.0 : BesselI0(kBeta * std::sqrt(1 - x * x)) / norm;
       const double sinc = d == 0 ? 2 * cutoff : std::sin(2 * M_PI * cutoff * d) / (M_PI * d);
-      row[k] = static_cast<float>(sinc * window);
-      sum += sinc * window;
+      h[k] = sinc * window;
+      sum += h[k];
     }
     // Each row passes a constant unchanged, so a steady level stays steady.
-    for (uint32_t k = 0; k < taps_; ++k) row[k] = static_cast<float>(row[k] / sum);
+    for (uint32_t k = 0; k < taps_; ++k) {
+      row[k] = static_cast<float>(h[k] / sum);
+      mirror[taps_ - 1 - k] = row[k];
+    }
   }
 }
 
