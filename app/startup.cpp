@@ -23,4 +23,8 @@ void ReleaseGameSounds() {
   ReleaseSoundSet(g_levelKeySounds, LEVEL_KEY_SOUND_COUNT);
 }
 
-void StartIntroOnFirstPaint() { StartIntro(); }
+// A Control handled before the first paint has already taken the game to the menu, and
+// the introduction would then speak over it with no key left that stops it.
+void StartIntroOnFirstPaint() {
+  if (g_mode == MODE_INTRO) StartIntro();
+}

@@ -103,7 +103,7 @@ SdlPlatform::SdlPlatform() {
   // Enter on every maker's controller.
   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without it there is simply no controller
-  m_audioReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  m_audioReady = SdlAudioOutput::InitDriver();
 }
 
 SdlPlatform::~SdlPlatform() {
