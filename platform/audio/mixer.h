@@ -49,6 +49,11 @@ class Mixer : public AudioDevice {
   static constexpr uint32_t kLimiterAttackMs = 1;   // the gain's fall ahead of a peak
   static constexpr uint32_t kLimiterHoldMs = 20;     // how long it stays down after a peak
   static constexpr uint32_t kLimiterReleaseMs = 50;  // its rise back to 1 after that
+  // While any speech plays, the music steps down this far, over the first time, and comes
+  // back over the second once the speech has ended.
+  static constexpr float kDuckDb = -10.0f;
+  static constexpr float kDuckDownMs = 30.0f;
+  static constexpr float kDuckUpMs = 300.0f;
 
   // hrtfTablePath: the compact table; "" or an unreadable table selects the plain pan.
   explicit Mixer(uint32_t deviceRate = kDeviceRate, const std::string& hrtfTablePath = "");
@@ -97,6 +102,12 @@ class Mixer : public AudioDevice {
   // The samples of a voice loaded before from the same 16-bit data, or null.
   std::shared_ptr<const int16_t[]> SameSamples(uint32_t channels, uint32_t sourceFrames,
                                                const uint8_t* data) const;
+  static float LevelGain(int32_t level);  // a player's level; off is silence
+  // The gain of each category for the next period of frames: the player's levels and the
+  // music's step under speech. Audio thread, mutex_ held.
+  void CategoryGains(uint32_t frames, float gain[kSoundCategories]);
+  // The master level over the mixed period, ramped from the last. Audio thread.
+  void ApplyMaster(float* acc, uint32_t n);
   void UpdateGains(Voice& v);     // game thread, lock held
   void UpdateFilter(Voice& v);    // game thread, lock held
   void WaitUntilNotMixing(std::unique_lock<std::mutex>& lock);
@@ -132,6 +143,7 @@ class Mixer : public AudioDevice {
   uint64_t framesRendered_ = 0;
   int32_t categoryLevel_[kSoundCategories] = {};  // the player's levels, hundredths of a dB
   int32_t masterLevel_ = 0;
+  float masterTarget_ = 1.0f;  // the master level's gain for the period being mixed
   bool fadeInRequested_ = false;
 
   // Fixed once made.
@@ -141,6 +153,8 @@ class Mixer : public AudioDevice {
   std::mutex renderMutex_;
   uint32_t fadeInDone_ = 0;  // frames of the output's fade-in mixed; done at fadeOut_.size()
   float limiterGain_ = 1.0f;  // where the last period left it
+  float masterGain_ = 1.0f;   // the master gain the last period ended at
+  float duckDb_ = 0.0f;       // how far the music is down under speech
   uint32_t limiterHold_ = 0;  // frames it has yet to stay down
   std::vector<float> limit_;  // the gain each frame may have at most
   std::vector<float> acc_;
