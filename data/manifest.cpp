@@ -97,3 +97,11 @@ const DataFile* FindDataFile(const std::string& gameName) {
   const auto it = byKey.find(MatchKey(gameName));
   return it == byKey.end() ? nullptr : it->second;
 }
+
+std::string AtSpeakingRate(const std::string& name, int rate) {
+  if (rate <= 0 || rate >= SPEAKING_RATE_COUNT) return name;
+  const size_t dot = name.rfind('.');
+  const size_t slash = name.find_last_of("/\\");
+  const size_t at = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? name.size() : dot;
+  return name.substr(0, at) + SPEAKING_RATES[rate].mark + name.substr(at);
+}

@@ -29,3 +29,17 @@ bool ParseDataManifest(const std::string& text, std::vector<DataFile>* files, st
 // The game's own spelling of a file, "menu\\arrows.vgz", matched as the game matches it:
 // backslashes as separators and letters without regard to case. Null when not listed.
 const DataFile* FindDataFile(const std::string& gameName);
+
+// The speaking rates: every speech and word entry is made once at each pace, pitch kept,
+// in a file beside the entry's own ("score/7.vgz", "score/7.faster.vgz", ...).
+struct SpeakingRate {
+  const char* name;  // as the settings file writes it
+  const char* mark;  // put before the file's extension; empty for the voice's own pace
+  double pace;       // against the voice's own
+};
+inline constexpr SpeakingRate SPEAKING_RATES[] = {
+    {"normal", "", 1.0}, {"faster", ".faster", 1.35}, {"fastest", ".fastest", 1.7}};
+constexpr int SPEAKING_RATE_COUNT = 3;
+
+// The file of an entry (by its listed or its game name) at a speaking rate.
+std::string AtSpeakingRate(const std::string& name, int rate);

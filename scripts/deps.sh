@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libmysofa-dev libmysofa-utils libsoxr-dev libcurl4-openssl-dev
-  flite1-dev libcairo2-dev fonts-dejavu-core
+  festival-dev festvox-us-slt-hts libcairo2-dev fonts-dejavu-core
   libcpp-httplib-dev libsqlite3-dev
 )
 if [ "${1:-}" != "--play" ]; then

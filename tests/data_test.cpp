@@ -36,9 +36,9 @@ enum class Kind {
 
 // From the manifest's kind; the cells and the speaker test are told apart by their folder.
 Kind KindOf(const std::string& name) {
-  const DataFile* file = FindDataFile(name);
-  if (!file) return Kind::kSpeech;
   if (name.rfind("TestSpk\\", 0) == 0) return Kind::kPositional;
+  const DataFile* file = FindDataFile(name);
+  if (!file) return Kind::kSpeech;  // a spoken entry at another speaking rate
   switch (file->kind) {
     case DataKind::kMusic:
       return Kind::kLoop;
@@ -128,7 +128,7 @@ TEST_P(DataFileTest, DecodesIsHeardAndLastsSensibly) {
   Decoded d;
   ASSERT_TRUE(Decode(f.name, &d));
 
-  // Speech mono at 22,050 Hz, music stereo at 44,100 Hz, so that play exercises the
+  // Speech mono at 32,000 Hz, music stereo at 44,100 Hz, so that play exercises the
   // resampler: the layout the game's tests assume too.
   EXPECT_EQ(d.format.channels, static_cast<unsigned>(f.channels));
   EXPECT_EQ(d.format.sampleRate, static_cast<unsigned>(f.sampleRate));
@@ -139,7 +139,7 @@ TEST_P(DataFileTest, DecodesIsHeardAndLastsSensibly) {
   switch (kind) {
     case Kind::kSpeech:
     case Kind::kPositional:
-      EXPECT_GE(d.Seconds(), 0.2);
+      EXPECT_GE(d.Seconds(), 0.2 / SPEAKING_RATES[f.speakingRate].pace);
       EXPECT_LE(d.Seconds(), 30.0);
       break;
     case Kind::kCell:
@@ -224,11 +224,14 @@ TEST(DataLoops, JoinWithoutJumpOrGap) {
 }
 
 // Score words are joined at play time; any silence at their ends becomes a gap inside
-// "twelve thousand three hundred".
+// "twelve thousand three hundred", at every speaking rate.
 TEST(DataSpeech, NumberWordsStartAndEndOnSound) {
-  std::vector<std::string> words = {"score/hundred.vgz", "score/thousand.vgz"};
-  for (int n = 0; n <= 20; ++n) words.push_back("score/" + std::to_string(n) + ".vgz");
-  for (int n = 30; n <= 90; n += 10) words.push_back("score/" + std::to_string(n) + ".vgz");
+  std::vector<std::string> words;
+  for (int rate = 0; rate < SPEAKING_RATE_COUNT; ++rate) {
+    for (const char* w : {"score/hundred.vgz", "score/thousand.vgz"}) words.push_back(AtSpeakingRate(w, rate));
+    for (int n = 0; n <= 20; ++n) words.push_back(AtSpeakingRate("score/" + std::to_string(n) + ".vgz", rate));
+    for (int n = 30; n <= 90; n += 10) words.push_back(AtSpeakingRate("score/" + std::to_string(n) + ".vgz", rate));
+  }
   for (const std::string& w : words) {
     Decoded d;
     ASSERT_TRUE(Decode(w, &d));
@@ -244,6 +247,56 @@ TEST(DataSpeech, NumberWordsStartAndEndOnSound) {
     EXPECT_LE(lead, 0.025) << w;
     EXPECT_LE(tail, 0.025) << w;
   }
+}
+
+// Each speaking rate shortens speech by its pace: over the whole game closely, and every
+// phrase roughly (pauses and the trimmed ends do not all scale alike).
+TEST(DataSpeech, EachRateShortensSpeechByItsPace) {
+  for (int rate = 1; rate < SPEAKING_RATE_COUNT; ++rate) {
+    const double expected = 1.0 / SPEAKING_RATES[rate].pace;
+    double own = 0, paced = 0;
+    for (const GameFileSpec& f : GameSoundFiles()) {
+      if (f.speakingRate != 0 || !IsSpoken(KindOf(f.name))) continue;
+      Decoded a, b;
+      ASSERT_TRUE(Decode(f.name, &a));
+      ASSERT_TRUE(Decode(AtSpeakingRate(f.name, rate), &b));
+      own += a.Seconds();
+      paced += b.Seconds();
+      EXPECT_NEAR(b.Seconds() / a.Seconds(), expected, 0.2 * expected) << f.name << " at " << SPEAKING_RATES[rate].name;
+    }
+    EXPECT_NEAR(paced / own, expected, 0.05 * expected) << SPEAKING_RATES[rate].name;
+  }
+}
+
+// The voice's top octave, where s, f and th are told apart, is in the files: a voice of
+// half the bandwidth, or a resampling that cut it, leaves nothing above 8 kHz.
+TEST(DataSpeech, KeepsTheEnergyAbove8kHz) {
+  // A windowed-sinc high-pass at 8 kHz for the 32 kHz files, 101 taps.
+  constexpr int kTaps = 101, kMid = kTaps / 2;
+  constexpr double kCut = 8000.0 / 32000.0;
+  double taps[kTaps];
+  for (int i = 0; i < kTaps; ++i) {
+    const int n = i - kMid;
+    const double lowPass = n == 0 ? 2 * kCut : std::sin(2 * M_PI * kCut * n) / (M_PI * n);
+    const double window = 0.42 - 0.5 * std::cos(2 * M_PI * i / (kTaps - 1)) + 0.08 * std::cos(4 * M_PI * i / (kTaps - 1));
+    taps[i] = (n == 0 ? 1.0 : 0.0) - lowPass * window;
+  }
+  double all = 0, high = 0;
+  for (const GameFileSpec& f : GameSoundFiles()) {
+    if (f.speakingRate != 0 || !IsSpoken(KindOf(f.name))) continue;
+    Decoded d;
+    ASSERT_TRUE(Decode(f.name, &d));
+    ASSERT_EQ(d.format.sampleRate, 32000u) << f.name;
+    const std::vector<int16_t>& s = d.samples;
+    for (size_t i = kTaps; i < s.size(); ++i) {
+      double y = 0;
+      for (int k = 0; k < kTaps; ++k) y += taps[k] * s[i - k];
+      high += y * y;
+      all += static_cast<double>(s[i - kMid]) * s[i - kMid];
+    }
+  }
+  ASSERT_GT(all, 0);
+  EXPECT_GT(10 * std::log10(high / all), -40.0);
 }
 
 // Rows are heard moving across, columns gliding in pitch, each the right way.

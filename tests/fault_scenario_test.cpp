@@ -206,7 +206,7 @@ std::string FileTestName(const testing::TestParamInfo<GameFileSpec>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDataFile, MissingFile,
-                         testing::ValuesIn(testing_support::GameSoundFiles()), FileTestName);
+                         testing::ValuesIn(testing_support::GameLoadedSoundFiles()), FileTestName);
 
 // ---- best.dat: a level is won, then the table is walked to its end and back to the menu.
 

@@ -36,8 +36,9 @@ int FixtureLengthMs(const DataFile& file) {
   return 500;
 }
 
-// Every sound of the manifest, spelled as the game spells it: speech mono at 22,050 Hz,
-// effects and music stereo at 44,100 Hz, as the data builder makes them.
+// Every sound of the manifest, spelled as the game spells it: speech mono at 32,000 Hz,
+// at each speaking rate as long as its pace makes it, effects and music stereo at 44,100 Hz,
+// as the data builder makes them.
 std::vector<GameFileSpec> BuildList() {
   std::vector<GameFileSpec> files;
   for (const DataFile& file : DataManifest()) {
@@ -46,7 +47,15 @@ std::vector<GameFileSpec> BuildList() {
     for (char& c : gameName)
       if (c == '/') c = '\\';
     const bool spoken = file.kind == DataKind::kSpeech || file.kind == DataKind::kWord;
-    files.push_back({gameName, FixtureLengthMs(file), spoken ? 1 : 2, spoken ? 22050 : 44100});
+    const int ms = FixtureLengthMs(file);
+    if (!spoken) {
+      files.push_back({gameName, ms, 2, 44100});
+      continue;
+    }
+    for (int rate = 0; rate < SPEAKING_RATE_COUNT; ++rate) {
+      const int paced = static_cast<int>(std::lround(ms / SPEAKING_RATES[rate].pace));
+      files.push_back({AtSpeakingRate(gameName, rate), paced, 1, 32000, rate});
+    }
   }
   return files;
 }
@@ -64,6 +73,16 @@ void PrintTo(const GameFileSpec& spec, std::ostream* out) { *out << spec.name; }
 
 const std::vector<GameFileSpec>& GameSoundFiles() {
   static const std::vector<GameFileSpec> files = BuildList();
+  return files;
+}
+
+const std::vector<GameFileSpec>& GameLoadedSoundFiles() {
+  static const std::vector<GameFileSpec> files = [] {
+    std::vector<GameFileSpec> loaded;
+    for (const GameFileSpec& f : GameSoundFiles())
+      if (f.speakingRate == 0) loaded.push_back(f);
+    return loaded;
+  }();
   return files;
 }
 

@@ -15,13 +15,17 @@ struct GameFileSpec {
   int durationMs;
   int channels;
   int sampleRate;
+  int speakingRate = 0;  // spoken files: the SPEAKING_RATES index they were made at
 };
 
 // Keeps test output readable: a file is named as the game names it.
 void PrintTo(const GameFileSpec& spec, std::ostream* out);
 
-// Every sound file the game loads, with the length the fixture gives it.
+// Every sound file of the game's folder, with the length the fixture gives it: what the
+// game loads by name, and the spoken ones again at the other speaking rates.
 const std::vector<GameFileSpec>& GameSoundFiles();
+// Only the files the game loads by name (spoken ones at the voice's own pace).
+const std::vector<GameFileSpec>& GameLoadedSoundFiles();
 int FixtureDurationMs(const std::string& name);
 
 struct FixtureOptions {

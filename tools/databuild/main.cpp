@@ -94,11 +94,18 @@ int Build(const fs::path& folder) {
     switch (file.kind) {
       case DataKind::kSpeech:
       case DataKind::kWord:
-        WriteSound(path, 1, SPEECH_RATE,
-                   speech.Speak(WithVersion(file.source),
-                                file.kind == DataKind::kWord ? SpeechStyle::kWord : SpeechStyle::kSentence));
-        ++sounds;
+      {
+        const std::string text = WithVersion(file.source);
+        const SpeechStyle style = file.kind == DataKind::kWord ? SpeechStyle::kWord : SpeechStyle::kSentence;
+        const std::vector<int16_t> own = speech.Speak(text, style, 1.0);
+        WriteSound(path, 1, SPEECH_RATE, own);
+        for (int rate = 1; rate < SPEAKING_RATE_COUNT; ++rate) {
+          WriteSound(folder / AtSpeakingRate(file.name, rate), 1, SPEECH_RATE,
+                     speech.Speak(text, style, SPEAKING_RATES[rate].pace, own.size()));
+        }
+        sounds += SPEAKING_RATE_COUNT;
         break;
+      }
       case DataKind::kEffect:
       case DataKind::kMusic:
         WriteSound(path, 2, MUSIC_RATE, ToPcm16(Generate(file.source)));

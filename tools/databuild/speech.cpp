@@ -1,23 +1,28 @@
 #include "tools/databuild/speech.h"
 
+#include <festival/festival.h>
 #include <soxr.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "tools/databuild/loudness.h"
 
-extern "C" {
-#include <flite/flite.h>
-cst_voice* register_cmu_us_slt(const char* voxdir);
-}
-
 namespace {
 
-// A little quicker than the voice's own pace: players who listen to speech all day are
-// used to brisk voices, and the introduction must stay short.
-constexpr float kDurationStretch = 0.92f;
+// The clearest English voice Debian ships (bench/voice_comparison.py): statistical
+// parametric (HTS), 32 kHz.
+constexpr const char* kVoice = "voice_cmu_us_slt_arctic_hts";
+constexpr const char* kVoiceParams = "cmu_us_slt_arctic_hts::hts_engine_params";
+// The interpreter's heap, in cells: the default of festival's own command.
+constexpr int kFestivalHeap = 10000000;
+// A faster rate's length is held within this of the voice's own over the pace, within a
+// few tries and below a speed where words stop being words.
+constexpr double kPaceTolerance = 0.03;
+constexpr int kPaceTries = 4;
+constexpr double kFastestSpeed = 3.0;
 
 struct Trim {
   double thresholdDb;  // below the loudest moment
@@ -86,20 +91,41 @@ float SoftLimit(float x) {
 }  // namespace
 
 SpeechSynth::SpeechSynth() {
-  flite_init();
-  cst_voice* voice = register_cmu_us_slt(nullptr);
-  if (!voice) throw std::runtime_error("speech voice not available");
-  feat_set_float(voice->features, "duration_stretch", kDurationStretch);
-  m_voice = voice;
+  // The interpreter lives until the process ends: festival cannot be started twice.
+  festival_initialize(1, kFestivalHeap);
+  if (!festival_eval_command((std::string("(") + kVoice + ")").c_str())) {
+    throw std::runtime_error(std::string("speech voice ") + kVoice + " not available (festvox-us-slt-hts)");
+  }
 }
 
-std::vector<int16_t> SpeechSynth::Speak(const std::string& text, SpeechStyle style) {
-  cst_wave* wave = flite_text_to_wave(text.c_str(), static_cast<cst_voice*>(m_voice));
-  if (!wave) return {};
-  std::vector<float> s(static_cast<size_t>(wave->num_samples));
-  for (size_t i = 0; i < s.size(); ++i) s[i] = wave->samples[i * wave->num_channels] / 32768.0f;
-  const double rate = wave->sample_rate;
-  delete_wave(wave);
+std::vector<int16_t> SpeechSynth::Speak(const std::string& text, SpeechStyle style, double pace,
+                                        size_t ownLength) {
+  if (pace == 1.0) return SpeakAtSpeed(text, style, 1.0);
+  // The engine rounds every state to whole frames, so short words shrink less than the
+  // speed asked: the speed is corrected until the length is the voice's own over pace.
+  if (ownLength == 0) ownLength = SpeakAtSpeed(text, style, 1.0).size();
+  const double wanted = ownLength / pace;
+  double speed = pace;
+  std::vector<int16_t> out = SpeakAtSpeed(text, style, speed);
+  for (int tries = 0; tries < kPaceTries && !out.empty() && std::fabs(out.size() - wanted) > kPaceTolerance * wanted;
+       ++tries) {
+    speed = std::min(kFastestSpeed, speed * out.size() / wanted);
+    out = SpeakAtSpeed(text, style, speed);
+  }
+  return out;
+}
+
+std::vector<int16_t> SpeechSynth::SpeakAtSpeed(const std::string& text, SpeechStyle style, double speed) {
+  // The engine's own speed: shorter frames, the same pitch contour.
+  char command[160];
+  std::snprintf(command, sizeof command, "(set! hts_engine_params (append %s '((\"-r\" %.4f))))",
+                kVoiceParams, speed);
+  if (!festival_eval_command(command)) throw std::runtime_error("cannot set the speaking rate");
+  EST_Wave wave;
+  if (!festival_text_to_wave(text.c_str(), wave) || wave.num_samples() <= 0) return {};
+  std::vector<float> s(static_cast<size_t>(wave.num_samples()));
+  for (size_t i = 0; i < s.size(); ++i) s[i] = wave.a_no_check(static_cast<int>(i), 0) / 32768.0f;
+  const double rate = wave.sample_rate();
 
   s = Resample(s, rate);
   TrimSilence(s, style == SpeechStyle::kWord ? kWordTrim : kSentenceTrim);
