@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "data/manifest.h"
 #include "platform/platform.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
@@ -44,6 +45,17 @@ bool ParseLevel(const std::string& value, int32_t top, int32_t* level) {
   return true;
 }
 
+// One of the rates' names; false otherwise.
+bool ParseSpeakingRate(const std::string& value, int32_t* rate) {
+  for (int r = 0; r < SPEAKING_RATE_COUNT; ++r) {
+    if (value == SPEAKING_RATES[r].name) {
+      *rate = r;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string LevelText(int32_t level) {
   return level <= LEVEL_OFF ? "off" : std::to_string(level / 100);
 }
@@ -74,6 +86,8 @@ PlayerSettings ParseSettings(const std::string& text) {
       ParseLevel(value, MUSIC_LEVEL_TOP, &settings.music);
     } else if (key == "master") {
       ParseLevel(value, MASTER_LEVEL_TOP, &settings.master);
+    } else if (key == "speech_rate") {
+      ParseSpeakingRate(value, &settings.speakingRate);
     } else {
       settings.kept += key + " = " + value + "\n";
     }
@@ -82,10 +96,14 @@ PlayerSettings ParseSettings(const std::string& text) {
 }
 
 std::string FormatSettings(const PlayerSettings& settings) {
+  const int32_t rate =
+      settings.speakingRate >= 0 && settings.speakingRate < SPEAKING_RATE_COUNT ? settings.speakingRate : 0;
   return "# Chimebox: your own levels, in decibels from the game's own (0), or off.\n"
          "# Page Up and Page Down change the music, F7 and F8 everything.\n"
          "music = " + LevelText(settings.music) + "\n"
-         "master = " + LevelText(settings.master) + "\n" + settings.kept;
+         "master = " + LevelText(settings.master) + "\n"
+         "# How fast the game speaks: normal, faster or fastest (F5 and F6).\n"
+         "speech_rate = " + SPEAKING_RATES[rate].name + "\n" + settings.kept;
 }
 
 int32_t StepLevel(int32_t level, int direction, int32_t top) {
@@ -103,6 +121,7 @@ void LoadPlayerSettings() {
   const PlayerSettings settings = ParseSettings(text);
   g_musicLevel = settings.music;
   g_masterLevel = settings.master;
+  g_speakingRate = settings.speakingRate;
   g_settingsKept = settings.kept;
   // The device starts at the game's own levels; only a player's own need telling.
   if (g_musicLevel != 0) SetMusicLevel(g_musicLevel);
@@ -113,6 +132,7 @@ void SavePlayerSettings() {
   PlayerSettings settings;
   settings.music = g_musicLevel;
   settings.master = g_masterLevel;
+  settings.speakingRate = g_speakingRate;
   settings.kept = g_settingsKept;
   plat::g_platform->WritePlayerSettings(FormatSettings(settings));
 }

@@ -20,6 +20,7 @@ constexpr size_t SETTINGS_LINE_MAX = 1000;
 struct PlayerSettings {
   int32_t music = 0;
   int32_t master = 0;
+  int32_t speakingRate = 0;  // SPEAKING_RATES index
   std::string kept;  // the lines of other keys, each ended by a line feed
 };
 

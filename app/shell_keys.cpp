@@ -1,6 +1,7 @@
 #include "app/shell_keys.h"
 
 #include "app/player_settings.h"
+#include "data/manifest.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
 
@@ -39,9 +40,28 @@ void Step(int32_t* level, int direction, int32_t top, bool music) {
   else if (!IsMusicPlaying()) Acknowledge(music ? LEVEL_KEY_MUSIC_STEP : LEVEL_KEY_MASTER_STEP);
 }
 
+// Moves the speaking rate a step and says the new rate's name at that rate, so that the
+// change is heard at once; past either end, the end sound. Only speech changes pace.
+void StepSpeakingRate(int direction) {
+  const int32_t rate = g_speakingRate + direction;
+  if (rate < 0 || rate >= SPEAKING_RATE_COUNT) {
+    Acknowledge(LEVEL_KEY_END);
+    return;
+  }
+  g_speakingRate = rate;
+  SavePlayerSettings();
+  if (g_rateKeySounds[0] == 0 &&
+      !LoadSoundSet(g_rateKeySounds, RATE_KEY_SOUND_FILES, RATE_KEY_SOUND_COUNT))
+    return;
+  for (SoundBuffer s : g_rateKeySounds) StopSound(s);
+  PlayOnce(g_rateKeySounds[rate], plat::PAN_CENTER, plat::VOLUME_FULL);
+}
+
 }  // namespace
 
-bool IsShellKey(int vk) { return vk == VK_PRIOR || vk == VK_NEXT || vk == VK_F7 || vk == VK_F8; }
+bool IsShellKey(int vk) {
+  return vk == VK_PRIOR || vk == VK_NEXT || vk == VK_F5 || vk == VK_F6 || vk == VK_F7 || vk == VK_F8;
+}
 
 void HandleShellKey(int vk) {
   if (!g_soundDevice) return;  // nothing to hear, nothing to change
@@ -51,6 +71,12 @@ void HandleShellKey(int vk) {
       return;
     case VK_PRIOR:
       Step(&g_musicLevel, +1, MUSIC_LEVEL_TOP, true);
+      return;
+    case VK_F5:
+      StepSpeakingRate(-1);
+      return;
+    case VK_F6:
+      StepSpeakingRate(+1);
       return;
     case VK_F7:
       Step(&g_masterLevel, -1, MASTER_LEVEL_TOP, false);

@@ -3,10 +3,13 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "state/game_state.h"
 
 enum : int {
   VK_PRIOR = 33,  // Page Up: music louder
   VK_NEXT = 34,   // Page Down: music quieter
+  VK_F5 = 116,    // speech slower
+  VK_F6 = 117,    // speech faster
   VK_F7 = 118,    // everything quieter
   VK_F8 = 119,    // everything louder
 };
@@ -14,6 +17,9 @@ enum : int {
 // What the level keys play: a step, and the end of the range.
 inline constexpr const char* LEVEL_STEP_SOUND_FILE = "game\\level_step.vgz";
 inline constexpr const char* LEVEL_END_SOUND_FILE = "game\\level_end.vgz";
+// What the rate keys say: the name of the new rate, at that rate.
+inline constexpr const char* RATE_KEY_SOUND_FILES[RATE_KEY_SOUND_COUNT] = {
+    "game\\rate_normal.vgz", "game\\rate_faster.vgz", "game\\rate_fastest.vgz"};
 
 // True when vk is a shell key; a press has then been handled.
 bool IsShellKey(int vk);

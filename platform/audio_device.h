@@ -52,7 +52,7 @@ class AudioDevice {
   // Makes a voice holding a copy of the samples. label names the sound in logs (its file
   // name). Returns kNoVoice when the format is refused: anything but 8- or 16-bit PCM with
   // 1 or 2 channels and a consistent block alignment, a rate outside 1000..192000 Hz, no
-  // whole frame, or a stereo positional voice.
+  // whole frame, or a stereo positional voice. No id is given twice in a run.
   virtual VoiceId CreateVoice(const char* label, const PcmFormat& format, const uint8_t* data,
                               uint32_t bytes, bool positional) = 0;
   virtual void DestroyVoice(VoiceId voice) = 0;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -48,6 +49,21 @@ constexpr int SPEAKER_TEST_CHANNELS = 4;
 constexpr int LEVEL_SOUND_COUNT = 17;
 constexpr int BOARD_SIZE = 3;
 constexpr int LEVEL_KEY_SOUND_COUNT = 3;
+constexpr int RATE_KEY_SOUND_COUNT = 3;  // one name a speaking rate
+
+// A spoken sound's handle outlives a change of the speaking rate: the voice behind it is
+// read again at the new rate the next time it starts.
+struct SpokenSound {
+  std::string name;       // the game's name, at the voice's own pace
+  int32_t rate = 0;       // the speaking rate the voice was read at
+  plat::VoiceId voice = 0;
+  bool positional = false;
+  // Where the game put a positional one, given again to a new voice.
+  float minDistance = -1;  // below 0: never set
+  bool placed = false;
+  float x = 0, y = 0, z = 0;
+};
+typedef std::map<SoundBuffer, SpokenSound> SpokenSoundTable;
 
 struct SpeakerTestChannel {
   SoundBuffer sound = 0;
@@ -79,6 +95,7 @@ struct SpeakerTestChannel {
      the game does not read, kept to be written back. */                                   \
   X(int32_t, g_musicLevel, , 0)                                                             \
   X(int32_t, g_masterLevel, , 0)                                                            \
+  X(int32_t, g_speakingRate, , 0)        /* SPEAKING_RATES index, from the settings file */ \
   X(std::string, g_settingsKept, , {})                                                      \
   X(size_t, g_soundFileBytes, , 0)       /* how much of g_soundFileBuffer the last read gave */
 
@@ -97,6 +114,8 @@ extern uint8_t g_soundFileBuffer[SOUND_FILE_BUFFER_SIZE];
   X(SoundBuffer, g_menuSounds, [MENU_SOUND_COUNT], {})                                      \
   X(SoundBuffer, g_scoreSounds, [SCORE_SOUND_COUNT], {})                                    \
   X(SoundBuffer, g_levelKeySounds, [LEVEL_KEY_SOUND_COUNT], {}) /* loaded at the first use */ \
+  X(SoundBuffer, g_rateKeySounds, [RATE_KEY_SOUND_COUNT], {})   /* loaded at the first use */ \
+  X(SpokenSoundTable, g_spokenSounds, , {})  /* every loaded spoken sound, by handle */     \
   X(std::set<plat::VoiceId>, g_musicSounds, , {})  /* voices of the music category */       \
   X(bool, g_controllerEnabled, , false)  /* a controller is set up and polled every tick */ \
   X(uint32_t, g_controllerKeysHeld, , 0)   /* one bit per mapped key it holds down */      \

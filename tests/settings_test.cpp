@@ -22,12 +22,36 @@ TEST(SettingsFile, WhatItSaysIsWhatIsReadAndWrittenBack) {
   PlayerSettings s;
   s.music = -900;
   s.master = LEVEL_OFF;
-  s.kept = "speech_rate = fast\n";
+  s.speakingRate = 2;
+  s.kept = "voice = slt\n";
   const PlayerSettings back = ParseSettings(FormatSettings(s));
   EXPECT_EQ(back.music, -900);
   EXPECT_EQ(back.master, LEVEL_OFF);
-  EXPECT_EQ(back.kept, "speech_rate = fast\n");
+  EXPECT_EQ(back.speakingRate, 2);
+  EXPECT_EQ(back.kept, "voice = slt\n");
   EXPECT_EQ(FormatSettings(back), FormatSettings(s));
+}
+
+TEST(SettingsFile, SpeechRateIsOneOfTheRatesOrNormal) {
+  const std::pair<std::string, int32_t> cases[] = {
+      {"speech_rate = faster\n", 1},
+      {"speech_rate=fastest\r\n", 2},
+      {"speech_rate = normal\nspeech_rate = fastest\n", 2},  // the last one counts
+      {"speech_rate = fast\n", 0},
+      {"speech_rate = Faster\n", 0},
+      {"speech_rate = 2\n", 0},
+      {"speech_rate = -1\n", 0},
+      {"speech_rate = \n", 0},
+      {std::string("speech_rate = fast\0est\n", 24), 0},
+  };
+  for (const auto& [text, rate] : cases) {
+    const PlayerSettings s = ParseSettings(text);
+    EXPECT_EQ(s.speakingRate, rate) << text;
+    EXPECT_EQ(s.kept, "") << text;  // the game's own key is never kept as a stranger
+  }
+  PlayerSettings outOfRange;
+  outOfRange.speakingRate = 7;
+  EXPECT_EQ(ParseSettings(FormatSettings(outOfRange)).speakingRate, 0);
 }
 
 TEST(SettingsFile, DamagedTextGivesTheDefaultsOrWhatCanBeRead) {
