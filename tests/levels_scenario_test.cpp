@@ -117,8 +117,8 @@ TEST(LevelKeys, TheLoopStepsDownTenDecibelsWhileTheMenuSpeaks) {
   EXPECT_NEAR(ToneDb(s, loop, 3900, 4290) - alone, 0.0, 0.3) << "back after it";
 }
 
-// The same keys with and without the level keys between them: the screen hears and does
-// the same, apart from the level keys' own answers.
+// The same keys with and without the level and rate keys between them: the screen hears
+// and does the same, apart from the keys' own answers (the rate goes up and back down).
 struct Played {
   std::vector<std::string> names;
   int32_t mode, cursorRow, cursorColumn, bestCursor, moveMode;
@@ -133,13 +133,14 @@ Played Play(Script script, bool withLevelKeys, uint64_t untilMs) {
   if (withLevelKeys) {
     for (uint64_t t : levelKeysAt) {
       s.Tap(t, VK_NEXT).Tap(t + 10, VK_PRIOR).Tap(t + 20, VK_F7).Tap(t + 30, VK_F8);
+      s.Tap(t + 40, VK_F6).Tap(t + 50, VK_F5).Tap(t + 60, VK_F5);  // the last: already normal
     }
   }
   s.Start();
   s.RunUntil(untilMs);
   Played p{};
   for (const std::string& name : s.StartedNames())
-    if (name.rfind("game\\level_", 0) != 0) p.names.push_back(name);
+    if (name.rfind("game\\level_", 0) != 0 && name.rfind("game\\rate_", 0) != 0) p.names.push_back(name);
   p.mode = g_mode;
   p.cursorRow = g_cursorRow;
   p.cursorColumn = g_cursorColumn;
