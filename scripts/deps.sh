@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libmysofa-dev libmysofa-utils libsoxr-dev libcurl4-openssl-dev
   flite1-dev libcairo2-dev fonts-dejavu-core
-  libcpp-httplib-dev libsqlite3-dev
+  libcpp-httplib-dev libsqlite3-dev libpq-dev
 )
 if [ "${1:-}" != "--play" ]; then
   # What the tests, the benchmarks and the fuzzers need besides.
@@ -15,7 +15,13 @@ if [ "${1:-}" != "--play" ]; then
     libgtest-dev libgmock-dev libbenchmark-dev libopenal-dev
     clang-14 libclang-rt-14-dev
     xvfb xdotool libx11-dev sox sqlite3
+    # The score server's tests and load benchmark: a real PostgreSQL, a real browser,
+    # an HTTP load generator.
+    postgresql chromium wrk
   )
+  # The browser test installs its drivers with npm; a machine may already carry its own
+  # Node.js (with npm inside), which Debian's npm would conflict with.
+  command -v npm >/dev/null || PACKAGES+=(nodejs npm)
 fi
 
 missing=()

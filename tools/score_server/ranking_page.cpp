@@ -131,7 +131,9 @@ std::string RankingHtml(const std::vector<RankedScore>& best) {
       "<!DOCTYPE html>\n"
       "<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<title>Chimebox: the ten best scores</title>\n</head>\n<body>\n<main>\n"
+      "<title>Chimebox: the ten best scores</title>\n"
+      "<style>th, td { text-align: left; padding: 0.2em 0.8em; }"
+      " tbody th { font-weight: normal; }</style>\n</head>\n<body>\n<main>\n"
       "<h1>The ten best scores</h1>\n";
   if (best.empty()) {
     html += "<p>No score has been sent yet.</p>\n";
