@@ -199,6 +199,37 @@ TEST(HttpServer, IdleConnectionsNeverKeepANewClientOut) {
   for (int fd : idle) close(fd);
 }
 
+// A request dripped a byte at a time never holds its connection past the request limit,
+// while an idle keep-alive connection may wait longer.
+TEST(HttpServer, ARequestThatDripsInIsCutOffAtTheRequestLimit) {
+  HttpLimits limits = OneThread();
+  limits.requestSeconds = 1;
+  limits.idleSeconds = 30;
+  EchoServer server(limits);
+  int dripping = Connect(server.Port());
+  int idle = Connect(server.Port());
+  ASSERT_GE(dripping, 0);
+  ASSERT_GE(idle, 0);
+  const std::string request = "GET /?n=slow HTTP/1.1\r\nX-Pad: " + std::string(200, 'a');
+  const auto start = std::chrono::steady_clock::now();
+  bool cut = false;
+  for (size_t i = 0; i < request.size() && !cut; ++i) {
+    cut = send(dripping, &request[i], 1, MSG_NOSIGNAL) != 1;
+    pollfd p{dripping, POLLIN, 0};
+    if (poll(&p, 1, 25) == 1) cut = true;  // closed: readable with nothing to read
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(cut);
+  EXPECT_LT(took, std::chrono::seconds(4));
+  EXPECT_EQ(ReadAll(dripping, 100), "");
+  // The idle one is still served.
+  const std::string ask = "GET /?n=still HTTP/1.1\r\n\r\n";
+  send(idle, ask.data(), ask.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(Body(ReadAll(idle, 500)), "still");
+  close(dripping);
+  close(idle);
+}
+
 TEST(HttpServer, QueriesAreDecodedAsBrowsersAndTheGameSendThem) {
   const score_server::Params params =
       score_server::ParseQuery("a=1&b=%41%zz+c%&&d&=e&f=%2B%3d&a=2&g=%4");

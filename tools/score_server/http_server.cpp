@@ -302,7 +302,8 @@ class HttpServer::Loop : public std::enable_shared_from_this<HttpServer::Loop> {
     bool eof = false;        // the client sent all it will send
     bool dead = false;
     Interest interest = Interest::kRead;
-    Clock::time_point active;
+    Clock::time_point active;        // the last byte read or written
+    Clock::time_point requestStart;  // the first byte of the request being read
   };
 
   void Wake() {
@@ -411,8 +412,9 @@ class HttpServer::Loop : public std::enable_shared_from_this<HttpServer::Loop> {
     for (;;) {
       ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
       if (n > 0) {
-        c.in.append(buffer, static_cast<size_t>(n));
         c.active = Clock::now();
+        if (c.in.empty()) c.requestStart = c.active;
+        c.in.append(buffer, static_cast<size_t>(n));
         // More than a whole request can hold: parsing will refuse it.
         if (c.in.size() > m_limits.maxHeadBytes + m_limits.maxBodyBytes) break;
         continue;
@@ -444,6 +446,7 @@ class HttpServer::Loop : public std::enable_shared_from_this<HttpServer::Loop> {
         return;
       }
       c.in.erase(0, p.consumed);
+      c.requestStart = Clock::now();  // for the next request, if it has begun
       c.inFlight = true;
       c.closeAfter = !p.keepAlive || c.eof;
       c.headOnly = p.request.method == "HEAD";
@@ -493,6 +496,7 @@ class HttpServer::Loop : public std::enable_shared_from_this<HttpServer::Loop> {
       ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
       if (n > 0) {
         c.sent += static_cast<size_t>(n);
+        c.active = Clock::now();
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -541,11 +545,16 @@ class HttpServer::Loop : public std::enable_shared_from_this<HttpServer::Loop> {
 
   void Sweep() {
     const Clock::time_point now = Clock::now();
+    const auto idleLimit = std::chrono::seconds(m_limits.idleSeconds);
+    const auto requestLimit = std::chrono::seconds(m_limits.requestSeconds);
     for (auto it = m_conns.begin(); it != m_conns.end();) {
       const Conn& c = *it->second;
-      bool idle = c.in.empty() && c.out.empty();
-      auto limit = std::chrono::seconds(idle ? m_limits.idleSeconds : m_limits.requestSeconds);
-      if (!c.inFlight && now - c.active > limit) {
+      // A request must arrive whole within the limit, however slowly its bytes drip in;
+      // a reply must keep moving.
+      bool expired = !c.out.empty()  ? now - c.active > requestLimit
+                     : !c.in.empty() ? now - c.requestStart > requestLimit
+                                     : now - c.active > idleLimit;
+      if (!c.inFlight && expired) {
         auto victim = it++;
         Close(victim);
       } else {
