@@ -23,9 +23,6 @@ server=$build/tools/chimebox-score-server
 DURATION=${DURATION:-5}
 CONNECTIONS=${CONNECTIONS:-64}
 BACKENDS=${BACKENDS:-sqlite postgresql}
-fail() { echo "FAIL: $*" >&2; exit 1; }
-command -v wrk >/dev/null || fail "wrk is not installed (scripts/deps.sh)"
-[ -x "$server" ] || fail "no $server"
 
 if [ -z "${CHIMEBOX_TEST_PG_HOST:-}" ]; then
   exec "$here/../tests/net/with_postgres.sh" bash "$0" "$build" "$old" "${sizes[@]}"
@@ -34,42 +31,13 @@ pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 psql_run() { "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 -h "$CHIMEBOX_TEST_PG_HOST" -p "$CHIMEBOX_TEST_PG_PORT" -U chimebox -d postgres "$@"; }
 
 work=$(mktemp -d /tmp/chimebox-sizes.XXXXXX)
-pid=
-stop_server() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
-  pid=
-}
+. "$here/score_server/common.sh"
 trap 'stop_server; rm -rf "$work"' EXIT
+command -v wrk >/dev/null || fail "wrk is not installed (scripts/deps.sh)"
+[ -x "$server" ] || fail "no $server"
+places() { load place.lua "$CONNECTIONS" "$DURATION"; }
 
-now_ms() { date +%s%3N; }
-# start_server COMMAND...: runs it; sets pid, port and startup_ms (until it listens).
-start_server() {
-  local t0
-  t0=$(now_ms)
-  "$@" >"$work/server.out" 2>"$work/server.err" &
-  pid=$!
-  port=
-  for _ in $(seq 60000); do
-    port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/server.out")
-    [ -n "$port" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the server did not start: $(cat "$work/server.err")"
-    sleep 0.01
-  done
-  startup_ms=$(( $(now_ms) - t0 ))
-}
-places() {  # sets rate, p50, p99 for place queries on the running server
-  wrk -t 2 -c "$CONNECTIONS" -d "${DURATION}s" --latency -s "$here/score_server/place.lua" \
-    "http://127.0.0.1:$port/" >"$work/wrk.out" 2>&1
-  rate=$(awk '/^Requests\/sec:/ {printf "%d", $2}' "$work/wrk.out")
-  p50=$(awk '$1 == "50%" {print $2}' "$work/wrk.out")
-  p99=$(awk '$1 == "99%" {print $2}' "$work/wrk.out")
-  timeouts=$(sed -n 's/.*timeout \([0-9]*\).*/\1/p' "$work/wrk.out")
-  timeouts=${timeouts:-0}
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
-
-echo "Machine: $(nproc) processors, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1);" \
-  "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+machine
 echo "Place queries: $CONNECTIONS connections, ${DURATION} s a size"
 echo
 echo "| back end | rows | start-up ms | places/s | x 10 rows | p50 | p99 | time-outs | old: places/s | old: p99 | old: time-outs |"
