@@ -4,7 +4,11 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <map>
 #include <random>
 #include <string>
@@ -311,6 +315,33 @@ TEST(ScoreStore, AnUnusableDatabaseIsReportedNotCrashedOn) {
     EXPECT_EQ(score_server::OpenScoreStore(db, &error), nullptr) << db;
     EXPECT_FALSE(error.empty()) << db;
   }
+}
+
+// The log of an SQLite file is copied into the database while the server runs, so the
+// log does not grow with every score ever sent.
+TEST(ScoreStore, TheSqliteLogIsCheckpointedWhileTheServerRuns) {
+  const std::string db = testing_support::FreshDatabasePath("checkpointed");
+  std::string error;
+  auto store = score_server::OpenScoreStore(db, &error);
+  ASSERT_NE(store, nullptr) << error;
+  auto size = [&db] {
+    struct stat st {};
+    return stat(db.c_str(), &st) == 0 ? st.st_size : 0;
+  };
+  const off_t fresh = size();
+  constexpr int kScores = 3000;
+  std::promise<void> allStored;
+  std::atomic<int> left{kScores};
+  for (int i = 0; i < kScores; ++i) {
+    store->Submit({"Name" + std::to_string(i), "L", "A", "C", i % 18001}, [&](bool) {
+      if (--left == 0) allStored.set_value();
+    });
+  }
+  allStored.get_future().wait();
+  for (int i = 0; i < 100 && size() <= fresh + 64 * 1024; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GT(size(), fresh + 64 * 1024) << "the database file holds none of the rows yet";
 }
 
 TEST(ScoreStore, ASecondServerOnTheSameSqliteFileIsRefused) {

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 
 namespace score_server {
@@ -26,6 +27,11 @@ const char kSchema[] =
     "DROP INDEX IF EXISTS scores_by_score;";
 
 constexpr size_t kMaxBatch = 4096;
+constexpr auto kCheckpointEvery = std::chrono::milliseconds(500);
+// Under steady load a passive checkpoint never quite catches the writer up, and the log
+// starts again from its beginning only once one has: past this many pages (64 MiB of
+// 4 KiB) the writer itself finishes the copy between two batches.
+constexpr int kRestartLogPages = 16384;
 
 bool BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
   // Fields are stored byte for byte; a decoded %00 or a carriage return stays in them.
@@ -58,6 +64,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
   store->m_writer = std::make_unique<GroupCommitter>(
       [self](const std::vector<Submission>& batch) { return self->CommitBatch(batch); },
       kMaxBatch);
+  store->m_checkpointer = std::thread([self, path] { self->Checkpoint(path); });
   return store;
 }
 
@@ -92,8 +99,12 @@ bool SqliteStore::Load(const std::string& path, std::string* error) {
   }
   std::string mode = Column(wal.stmt, 0);
   if (mode != "wal") return fail("database refused WAL mode (journal mode " + mode + ")");
-  // Each commit is synced before its submissions are acknowledged.
-  if (!Exec(m_db, "PRAGMA synchronous=FULL;")) return fail("cannot set synchronous mode");
+  // Each commit is synced before its submissions are acknowledged. Copying the log into
+  // the database is left to the checkpoint thread, so that no batch waits for it.
+  if (!Exec(m_db, "PRAGMA synchronous=FULL;") || !Exec(m_db, "PRAGMA wal_autocheckpoint=0;") ||
+      !Exec(m_db, "PRAGMA journal_size_limit=67108864;")) {
+    return fail("cannot set the journal's settings");
+  }
   if (!Exec(m_db, kSchema)) return fail("cannot create the scores table");
 
   Statement counts;
@@ -136,12 +147,23 @@ bool SqliteStore::Load(const std::string& path, std::string* error) {
 
 SqliteStore::~SqliteStore() {
   m_writer.reset();  // commits what is queued
+  if (m_checkpointer.joinable()) {
+    {
+      std::lock_guard<std::mutex> guard(m_checkpointLock);
+      m_stopping = true;
+    }
+    m_checkpointWake.notify_one();
+    m_checkpointer.join();
+  }
   sqlite3_finalize(m_insert);
   if (m_db != nullptr) sqlite3_close_v2(m_db);
   if (m_lockFd >= 0) ::close(m_lockFd);
 }
 
 bool SqliteStore::CommitBatch(const std::vector<Submission>& batch) {
+  if (m_logTooLong.exchange(false)) {
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  }
   if (!Exec(m_db, "BEGIN IMMEDIATE;")) return false;
   std::vector<long long> ids;
   ids.reserve(batch.size());
@@ -182,6 +204,28 @@ void SqliteStore::Remember(long long id, const Submission& s) {
   row.score = s.score;
   m_best.insert(at, {id, std::move(row)});
   if (m_best.size() > static_cast<size_t>(TOP_PLACES)) m_best.pop_back();
+}
+
+// On a connection of its own: a passive checkpoint copies what the log holds into the
+// database without holding up the writer, which goes on appending to the log meanwhile.
+void SqliteStore::Checkpoint(const std::string& path) {
+  sqlite3* db = nullptr;
+  // The connection learns that the file is in WAL mode only once it has read it.
+  bool open = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                              nullptr) == SQLITE_OK &&
+              Exec(db, "SELECT COUNT(*) FROM sqlite_master;");
+  std::unique_lock<std::mutex> guard(m_checkpointLock);
+  while (!m_stopping) {
+    m_checkpointWake.wait_for(guard, kCheckpointEvery);
+    if (m_stopping || !open) continue;
+    guard.unlock();
+    int logPages = 0;
+    int copied = 0;
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+    if (logPages > kRestartLogPages) m_logTooLong = true;
+    guard.lock();
+  }
+  sqlite3_close_v2(db);
 }
 
 void SqliteStore::Submit(Submission submission, StoredFn done) {

@@ -5,9 +5,12 @@
 // a second server away.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/score_server/group_commit.h"
@@ -38,6 +41,7 @@ class SqliteStore : public ScoreStore {
   bool Load(const std::string& path, std::string* error);
   bool CommitBatch(const std::vector<Submission>& batch);
   void Remember(long long id, const Submission& s);  // caller holds m_bestLock
+  void Checkpoint(const std::string& path);          // the checkpoint thread
 
   sqlite3* m_db = nullptr;
   sqlite3_stmt* m_insert = nullptr;
@@ -46,6 +50,11 @@ class SqliteStore : public ScoreStore {
   std::mutex m_bestLock;
   std::vector<Ranked> m_best;  // at most TOP_PLACES, in ranking order
   std::unique_ptr<GroupCommitter> m_writer;
+  std::mutex m_checkpointLock;
+  std::condition_variable m_checkpointWake;
+  bool m_stopping = false;
+  std::atomic<bool> m_logTooLong{false};
+  std::thread m_checkpointer;
 };
 
 }  // namespace score_server
