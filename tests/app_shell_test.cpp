@@ -6,11 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "state/game_state.h"
 #include "app/input.h"
 #include "puzzle/board.h"
-#include "tests/support/sound_names.h"
+#include "state/game_state.h"
 #include "tests/support/scenario.h"
+#include "tests/support/sound_names.h"
 
 using testing::ElementsAre;
 using testing_support::FixtureOptions;

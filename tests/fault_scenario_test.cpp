@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "state/game_state.h"
 #include "menu/menu.h"
-#include "tests/support/sound_names.h"
+#include "state/game_state.h"
 #include "tests/support/best_file_bytes.h"
 #include "tests/support/scenario.h"
+#include "tests/support/sound_names.h"
 
 using testing::ElementsAre;
 using testing_support::FixtureOptions;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "state/game_state.h"
 #include "puzzle/board.h"
 #include "puzzle/level.h"
-#include "tests/support/sound_names.h"
+#include "state/game_state.h"
 #include "tests/support/best_file_bytes.h"
 #include "tests/support/scenario.h"
+#include "tests/support/sound_names.h"
 
 using testing::ElementsAreArray;
 using testing_support::ReadBytes;

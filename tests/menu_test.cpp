@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "state/game_state.h"
 #include "menu/menu.h"
-#include "tests/support/sound_names.h"
+#include "state/game_state.h"
 #include "tests/support/scenario.h"
+#include "tests/support/sound_names.h"
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "state/game_state.h"
 #include "menu/menu.h"
 #include "scores/best_scores.h"
-#include "tests/support/sound_names.h"
+#include "state/game_state.h"
 #include "tests/support/best_file_bytes.h"
 #include "tests/support/scenario.h"
+#include "tests/support/sound_names.h"
 
 using testing::ElementsAre;
 using testing_support::Scenario;

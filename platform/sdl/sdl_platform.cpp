@@ -103,7 +103,7 @@ SdlPlatform::SdlPlatform() {
   // Enter on every maker's controller.
   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without it there is simply no controller
-  m_audioReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  m_audioReady = SdlAudioOutput::InitDriver();
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -226,6 +226,16 @@ void SdlPlatform::DestroyMainWindow() {
 // ---- The program's location and files
 
 std::string SdlPlatform::ExecutablePath() { return PosixExecutablePath(); }
+
+bool SdlPlatform::ReadPlayerSettings(std::string* text) {
+  const std::string path = PosixSettingsPath();
+  return !path.empty() && PosixReadWholeFile(path, text, kMaxSettingsBytes);
+}
+
+bool SdlPlatform::WritePlayerSettings(const std::string& text) {
+  const std::string path = PosixSettingsPath();
+  return !path.empty() && PosixReplaceFile(path, text);
+}
 
 long SdlPlatform::ReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   return PosixReadFileHead(path, buffer, maxBytes);

@@ -15,9 +15,9 @@
 #include "state/game_state.h"
 #include "tests/net/support/score_server_runner.h"
 #include "tests/net/support/silent_port.h"
-#include "tests/support/sound_names.h"
 #include "tests/support/loopback_http.h"
 #include "tests/support/scenario.h"
+#include "tests/support/sound_names.h"
 
 namespace {
 
