@@ -1,4 +1,4 @@
-#include "platform/posix/posix_files.h"
+#include "platform/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -65,7 +65,7 @@ std::string ResolveGamePath(const char* path) {
   return out;
 }
 
-long PosixReadFileHead(const char* path, void* buffer, size_t maxBytes) {
+long SystemReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   const std::string resolved = ResolveGamePath(path);
   const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -88,7 +88,7 @@ long PosixReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   return static_cast<long>(total);
 }
 
-bool PosixWriteFileHead(const char* path, const void* data, size_t bytes) {
+bool SystemWriteFileHead(const char* path, const void* data, size_t bytes) {
   const std::string resolved = ResolveGamePath(path);
   // Never created, never truncated: only an existing file is written, from its first byte.
   const int fd = ::open(resolved.c_str(), O_WRONLY | O_CLOEXEC);
@@ -109,11 +109,15 @@ bool PosixWriteFileHead(const char* path, const void* data, size_t bytes) {
   return ok;
 }
 
-std::string PosixExecutablePath() {
+std::string SystemExecutablePath() {
   char buf[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return std::string();
   return std::string(buf, static_cast<size_t>(n));
+}
+
+std::FILE* SystemOpenFile(const std::string& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
 }
 
 }  // namespace plat

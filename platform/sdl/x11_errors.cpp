@@ -1,9 +1,11 @@
-#include "platform/sdl/x11_errors.h"
+// Linux: the X11 specifics of SDL's start.
+#include "platform/sdl/window_system.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace plat {
@@ -24,7 +26,17 @@ int OnXError(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
-void TolerateVanishedXWindows() {
+void BeforeSdlVideo() {
+  // The game reads keys and never text, yet the X input method SDL opens parses the
+  // locale's whole table of compose sequences first: about 7 ms before the introduction
+  // can start. An empty table costs nothing; a player's own choice of table is kept.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
+// Keeps a late X protocol error about a window that is already gone from ending the
+// program: Xlib's default handler exits on any error, and SDL's own requests can race
+// the destruction of a message box or of the main window.
+void AfterSdlVideo() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return;
   XErrorHandler previous = XSetErrorHandler(OnXError);
