@@ -83,9 +83,15 @@ long SystemReadFileHead(const char* path, void* buffer, size_t maxBytes) {
 
 bool SystemWriteFileHead(const char* path, const void* data, size_t bytes) {
   // Never created, never truncated: only an existing file is written, from its first byte.
-  // A read-only file refuses the open and stays as it is.
   Handle file(OpenExisting(path ? path : "", GENERIC_WRITE, FILE_SHARE_READ));
   if (file.h == INVALID_HANDLE_VALUE) return false;
+  // A read-only file stays as it is, even for an account whose rights would let the open
+  // through (an administrator's, or root's under Wine).
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file.h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return false;
+  }
   const char* in = static_cast<const char*>(data);
   size_t done = 0;
   bool ok = true;

@@ -1,6 +1,10 @@
 // The WinINet client, run under Wine against servers on the loopback interface: scripted
 // ones here that show each kind of reply, and the reference score server (started on the
 // build machine by wininet_score_server.sh, which then checks what it stored).
+// The platform's headers come before Windows' own, whose VK_ macros would hide the
+// game's key names.
+#include "platform/net/http_client.h"
+
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -13,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/net/http_client.h"
 #include "tests/net/support/silent_port.h"
 
 namespace {
