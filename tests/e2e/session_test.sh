@@ -16,11 +16,10 @@ window_probe=$2
 score_server=$3
 score_host=$4
 . "$(dirname "$0")/x_session.sh"
+. "$(dirname "$0")/captured_audio.sh"
 
 game_dir=$(dirname "$chimebox")
 port=${score_host##*:}
-# The disk driver writes what the program opened: float32 stereo at 48 kHz.
-bytes_per_second=$((48000 * 2 * 4))
 
 # Nothing else may be listening where the program sends its score.
 if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
@@ -57,35 +56,9 @@ seen=$(wait_picture Chimebox 15) || exit 1
 window=${seen%% *}
 timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
 
-# Where the audio stands now, in bytes of the capture.
-now() { stat -c %s "$audio"; }
 # key KEYS... [SECONDS]: real key events to the window, then a pause.
 key() { xdotool key --delay 30 "$@"; }
 pause() { sleep "$1"; }
-# level FROM_BYTE SECONDS CHANNEL: RMS level in dB of one channel (1 left, 2 right) of the
-# capture, SECONDS long from a byte offset; -200 for digital silence.
-level() {
-  local from=$(( ($1 / 8) * 8 )) count
-  count=$(awk -v s="$2" 'BEGIN { printf "%d", s * 48000 * 8 }')
-  local db
-  db=$(dd if="$audio" iflag=skip_bytes,count_bytes skip="$from" count="$count" status=none |
-       sox -t raw -r 48000 -e floating-point -b 32 -c 2 - -n remix "$3" stats 2>&1 |
-       awk '/RMS lev dB/ {print $4}')
-  case "$db" in ''|-inf) echo -200 ;; *) echo "$db" ;; esac
-}
-heard() {  # heard WHAT FROM SECONDS: some sound on either channel
-  local l r
-  l=$(level "$2" "$3" 1); r=$(level "$2" "$3" 2)
-  awk -v l="$l" -v r="$r" 'BEGIN { exit !(l > -50 || r > -50) }' || fail "$1: nothing heard (L $l dB, R $r dB)"
-  echo "heard $1: L $l dB, R $r dB"
-}
-silent() {  # silent WHAT FROM SECONDS
-  local l r
-  l=$(level "$2" "$3" 1); r=$(level "$2" "$3" 2)
-  awk -v l="$l" -v r="$r" 'BEGIN { exit !(l < -90 && r < -90) }' || fail "$1: not silent (L $l dB, R $r dB)"
-  echo "silent $1: L $l dB, R $r dB"
-}
-at() { awk -v b="$1" -v s="$2" -v r="$bytes_per_second" 'BEGIN { printf "%d", b + s * r }'; }
 
 # The introduction starts at the first paint, cut short by Control: the menu's prompt and
 # background follow.

@@ -48,9 +48,10 @@ start_x_session() {
   export DISPLAY=":$(head -n1 "$session_dir/display")"
 }
 
-# start_game BINARY [AUDIO_DRIVER]: SDL's dummy audio driver unless told otherwise.
+# start_game BINARY [AUDIO_DRIVER]: SDL's dummy audio driver unless told otherwise. With
+# $game_runner set, the binary runs under it (Wine, for the Windows build).
 start_game() {
-  SDL_AUDIODRIVER=${2:-dummy} "$1" >/dev/null 2>"$session_dir/stderr" &
+  SDL_AUDIODRIVER=${2:-dummy} ${game_runner:-} "$1" >/dev/null 2>"$session_dir/stderr" &
   game_pid=$!
 }
 

@@ -36,9 +36,3 @@ add_test(NAME wininet_score_server
           $<TARGET_FILE:wininet_client_tests>)
 set_tests_properties(wininet_score_server PROPERTIES LABELS unit TIMEOUT 120)
 
-# The real chimebox.exe under Wine and Xvfb, from the build's folder and from a copy in a
-# folder named in several scripts.
-add_test(NAME wine_smoke
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wine_smoke_test.sh $<TARGET_FILE:chimebox>
-          ${CHIMEBOX_NATIVE_GAME_DIR} ${CHIMEBOX_NATIVE_BUILD}/tests/e2e/window_probe)
-set_tests_properties(wine_smoke PROPERTIES LABELS e2e TIMEOUT 240 RUN_SERIAL TRUE)
