@@ -1,5 +1,5 @@
 #include "app/app.h"
-#include "app/globals.h"
+#include "state/game_state.h"
 
 // The About box is a picture drawn inside the main window: there is no system menu to
 // reach a separate dialog from, and a modal box would stop the tick. It also says what it

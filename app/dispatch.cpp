@@ -1,6 +1,6 @@
 #include "app/dispatch.h"
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "menu/intro.h"
 #include "menu/learn.h"
 #include "menu/menu.h"

@@ -3,21 +3,14 @@
 
 #include "app/app.h"
 #include "app/dispatch.h"
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "app/input.h"
 #include "app/startup.h"
 
-CMainDlg* g_mainWindow = nullptr;
 
 namespace {
 
 constexpr char kErrorCaption[] = "Error!";
-
-// The folder of a full path, up to and including its last separator; "" without one.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 }  // namespace
 
@@ -28,7 +21,7 @@ void CMainDlg::DoModal() {
 }
 
 void CMainDlg::OnInitDialog() {
-  const std::string iconPath = FolderOf(plat::g_platform->ExecutablePath()) + "icon.bmp";
+  const std::string iconPath = plat::FolderOf(plat::g_platform->ExecutablePath()) + "icon.bmp";
   if (!plat::g_platform->CreateMainWindow("Chimebox", MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT,
                                           iconPath.c_str())) {
     m_noWindow = true;  // no window system: nothing to take the keyboard, nothing to run in
@@ -51,7 +44,7 @@ void CMainDlg::OnInitDialog() {
 bool CMainDlg::InitPaths() {
   const std::string exe = plat::g_platform->ExecutablePath();
   if (exe.empty()) return false;
-  g_programFolder = FolderOf(exe);
+  g_programFolder = plat::FolderOf(exe);
   g_mainWindow = this;
   return true;
 }
@@ -124,7 +117,7 @@ void CMainDlg::HandleEvent(const plat::Event& event) {
       return;
     case plat::EventType::KeyDown:
       // Alt makes a system key: Alt+F4 closes the window, the rest never reach the game.
-      if (event.alt) {
+      if (event.systemKey) {
         if (event.vk == plat::VK_F4) Close();
         return;
       }
@@ -139,7 +132,7 @@ void CMainDlg::HandleEvent(const plat::Event& event) {
       HandleKeyDown(event.vk);
       return;
     case plat::EventType::KeyUp:
-      if (event.alt || m_about.IsOpen() || event.vk == plat::VK_F1) return;
+      if (event.systemKey || m_about.IsOpen() || event.vk == plat::VK_F1) return;
       HandleKeyUp(event.vk);
       return;
   }

@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "menu/intro.h"
 #include "menu/menu.h"
 #include "platform/platform.h"

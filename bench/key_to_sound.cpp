@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no press started a sound\n");
     return 1;
   }
-  const double periodMs = 1000.0 * plat::Mixer::kPeriodFrames / 48000.0;
+  const double periodMs = 1000.0 * plat::Mixer::kPeriodFrames / double(plat::Mixer::kDeviceRate);
   const double median = Percentile(results.toMixedMs, 0.5), p99 = Percentile(results.toMixedMs, 0.99);
   const double goal = periodMs + 1.0;
   std::printf("%zu presses (%d without a sound)\n", results.toMixedMs.size(), results.missed);

@@ -1,11 +1,8 @@
 #include "menu/intro.h"
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
-
-SoundBuffer g_introSound = 0;
-SoundBuffer g_exitSound = 0;
 
 void StartIntro() {
   g_introSound = LoadSound("game\\game_intro.vgz");

@@ -3,9 +3,6 @@
 
 #include "sound/sound.h"
 
-extern SoundBuffer g_introSound;
-extern SoundBuffer g_exitSound;
-
 void StartIntro();
 void IntroKey(int vk);
 void IntroTick();

@@ -3,9 +3,6 @@
 #include "menu/menu.h"
 #include "platform/platform.h"
 
-SoundBuffer g_learnSounds[LEARN_SOUND_COUNT];
-int32_t g_learnItem = 0;
-
 namespace {
 
 constexpr int kLearnEntries = 9;
@@ -31,13 +28,7 @@ void Leave() {
 
 int StartLearn() {
   g_learnItem = 0;
-  for (int slot = 0; slot < LEARN_SOUND_COUNT; ++slot) {
-    g_learnSounds[slot] = LoadSound(kLearnSoundFiles[slot]);
-    if (g_learnSounds[slot] == 0) {
-      ReleaseLearnSounds();
-      return 0;
-    }
-  }
+  if (!LoadSoundSet(g_learnSounds, kLearnSoundFiles, LEARN_SOUND_COUNT)) return 0;
   PlayOnce(g_learnSounds[0], plat::PAN_CENTER, plat::VOLUME_FULL);
   return 1;
 }
@@ -79,6 +70,4 @@ void StopLearnSounds() {
   for (SoundBuffer sound : g_learnSounds) StopSound(sound);
 }
 
-void ReleaseLearnSounds() {
-  for (SoundBuffer& sound : g_learnSounds) ReleaseSound(sound);
-}
+void ReleaseLearnSounds() { ReleaseSoundSet(g_learnSounds, LEARN_SOUND_COUNT); }

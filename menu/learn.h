@@ -5,10 +5,6 @@
 
 #include "sound/sound.h"
 
-constexpr int LEARN_SOUND_COUNT = 17;
-extern SoundBuffer g_learnSounds[LEARN_SOUND_COUNT];
-extern int32_t g_learnItem;
-
 int StartLearn();
 void LearnKey(int vk);
 void AnnounceLearnItem();

@@ -1,6 +1,6 @@
 #include "menu/menu.h"
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "menu/learn.h"
 #include "menu/speaker_test.h"
 #include "platform/platform.h"
@@ -8,9 +8,6 @@
 #include "scores/announcements.h"
 #include "scores/send_score.h"
 #include "scores/spoken_numbers.h"
-
-SoundBuffer g_menuSounds[MENU_SOUND_COUNT];
-int32_t g_menuItem = MENU_PROMPT;
 
 namespace {
 
@@ -85,20 +82,9 @@ void Choose() {
 
 }  // namespace
 
-int LoadMenuSounds() {
-  for (int slot = 0; slot < MENU_SOUND_COUNT; ++slot) {
-    g_menuSounds[slot] = LoadSound(kMenuSoundFiles[slot]);
-    if (g_menuSounds[slot] == 0) {
-      ReleaseMenuSounds();
-      return 0;
-    }
-  }
-  return 1;
-}
+int LoadMenuSounds() { return LoadSoundSet(g_menuSounds, kMenuSoundFiles, MENU_SOUND_COUNT); }
 
-void ReleaseMenuSounds() {
-  for (SoundBuffer& sound : g_menuSounds) ReleaseSound(sound);
-}
+void ReleaseMenuSounds() { ReleaseSoundSet(g_menuSounds, MENU_SOUND_COUNT); }
 
 void StopMenuPrompts() {
   for (int slot = 0; slot < MENU_SOUND_COUNT; ++slot)

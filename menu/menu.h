@@ -16,14 +16,9 @@ enum : int32_t {
   MENU_QUIT = 9,
 };
 
-constexpr int MENU_SOUND_COUNT = 12;
 constexpr int MENU_SOUND_PROMPT = 0;
 constexpr int MENU_SOUND_BACKGROUND = 10;
 
-// Lifetime: from start-up to the window's destruction.
-extern SoundBuffer g_menuSounds[MENU_SOUND_COUNT];
-// Lifetime: whole run; kept while other screens run.
-extern int32_t g_menuItem;
 
 int LoadMenuSounds();
 void ReleaseMenuSounds();

@@ -42,7 +42,7 @@ enum class EventType {
 struct Event {
   EventType type = EventType::Paint;
   int vk = 0;        // KeyDown, KeyUp: virtual-key code; 0 for keys the game has no code for
-  bool alt = false;  // KeyDown, KeyUp: Alt was held, so this is a system key
+  bool systemKey = false;  // KeyDown, KeyUp: Alt was held, or F10: never the game's
 };
 
 // The controller's buttons by their place on a standard pad, whatever the maker prints on
@@ -135,5 +135,8 @@ class Platform {
 
 // The platform in use; set once before the game starts and never changed while it runs.
 extern Platform* g_platform;
+
+// The folder of a path, ending in its separator; "" when the path names no folder.
+std::string FolderOf(const std::string& path);
 
 }  // namespace plat

@@ -1,11 +1,9 @@
 #include "puzzle/level_end.h"
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "platform/platform.h"
 #include "scores/announcements.h"
 #include "scores/spoken_numbers.h"
-
-SoundBuffer g_gameOverSound = plat::kNoVoice;
 
 namespace {
 
@@ -22,7 +20,7 @@ void GoToFinalScore() {
 void SayGameOver() {
   g_gameOverSound = LoadSound("game\\say_game_over.vgz");
   if (!g_gameOverSound) return;
-  PlayOnce(g_gameOverSound, 0, 0);
+  PlayOnce(g_gameOverSound, plat::PAN_CENTER, plat::VOLUME_FULL);
   g_tickEnabled = 1;
 }
 

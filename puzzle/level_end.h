@@ -3,8 +3,6 @@
 
 #include "sound/sound.h"
 
-extern SoundBuffer g_gameOverSound;
-
 void SayGameOver();
 int LevelEndKeyDown(int vk);
 void LevelEndTick();

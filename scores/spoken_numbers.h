@@ -5,7 +5,6 @@
 
 #include "sound/sound.h"
 
-constexpr int SCORE_SOUND_COUNT = 38;
 enum : int32_t {
   SND_HUNDRED = 28,
   SND_THOUSAND = 29,
@@ -24,13 +23,7 @@ enum : int {
   ANNOUNCE_BEST_SCORES = 2,
 };
 
-constexpr int SAY_SEQUENCE_LENGTH = 20;
 constexpr int32_t SAY_END = -1;
-
-// Lifetime: from start-up to the window's destruction.
-extern SoundBuffer g_scoreSounds[SCORE_SOUND_COUNT];
-// Lifetime: whole run; rewritten by every BuildScoreSequence.
-extern int32_t g_saySequence[SAY_SEQUENCE_LENGTH];
 
 int LoadScoreSounds();
 void ReleaseScoreSounds();

@@ -6,12 +6,7 @@
 #include "platform/platform.h"
 #include "sound/sound_file.h"
 
-plat::AudioDevice* g_soundDevice = nullptr;
-
 namespace {
-
-// Voices made by LoadSound3D: only they have a positional side.
-std::set<plat::VoiceId> g_positionalSounds;
 
 SoundBuffer LoadSoundOfKind(const char* name, bool positional) {
   if (!g_soundDevice) return 0;
@@ -103,6 +98,21 @@ void ReleaseSound(SoundBuffer& sound) {
   if (g_soundDevice) g_soundDevice->DestroyVoice(sound);
   g_positionalSounds.erase(sound);
   sound = 0;
+}
+
+int LoadSoundSet(SoundBuffer* sounds, const char* const* names, int count, SoundLoader load) {
+  for (int i = 0; i < count; ++i) {
+    sounds[i] = load(names[i]);
+    if (sounds[i] == 0) {
+      ReleaseSoundSet(sounds, i);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+void ReleaseSoundSet(SoundBuffer* sounds, int count) {
+  for (int i = 0; i < count; ++i) ReleaseSound(sounds[i]);
 }
 
 SoundBuffer3D QuerySound3D(SoundBuffer sound) {

@@ -2,11 +2,9 @@
 
 #include <cstdio>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "platform/platform.h"
 
-uint8_t g_soundFileBuffer[SOUND_FILE_BUFFER_SIZE];
-size_t g_soundFileBytes = 0;
 
 namespace {
 constexpr size_t kMaxPath = 1024;

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "app/input.h"
 #include "puzzle/board.h"
 #include "tests/support/scenario.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "app/input.h"
 #include "puzzle/board.h"
 #include "puzzle/level.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "menu/menu.h"
 #include "tests/support/best_file_bytes.h"
 #include "tests/support/scenario.h"

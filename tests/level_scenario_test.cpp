@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "puzzle/board.h"
 #include "puzzle/level.h"
 #include "tests/support/best_file_bytes.h"

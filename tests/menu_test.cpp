@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "menu/menu.h"
 #include "tests/support/scenario.h"
 

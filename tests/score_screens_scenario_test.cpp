@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "menu/menu.h"
 #include "scores/best_scores.h"
 #include "tests/support/best_file_bytes.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "menu/menu.h"
 #include "puzzle/board.h"
 #include "tests/support/scenario.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "sound/sound.h"
 #include "sound/sound_file.h"
 #include "tests/support/game_fixture.h"

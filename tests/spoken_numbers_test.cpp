@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "scores/best_scores.h"
 
 namespace {

@@ -9,9 +9,10 @@
 // last frame is mixed, and rewinds to its start; Stop keeps the position.
 //
 // Threads: every AudioDevice call comes from the game thread; Render runs on the audio
-// thread (or on the game thread for offline rendering). The one lock guards each voice's
-// Control block and the voice list; Render holds it only to take the controls at the start
-// of a period and to hand back position and status at its end, and mixes without it.
+// thread (or on the game thread for offline rendering). Two locks: mutex_ guards each
+// voice's Control block and the voice list, and Render holds it only to take the controls
+// at the start of a period and to hand back position and status at its end, mixing without
+// it; renderMutex_ lets one Render run at a time, and only Render takes it.
 #pragma once
 
 #include <condition_variable>
@@ -29,11 +30,12 @@ namespace plat {
 
 class Mixer : public AudioDevice {
  public:
+  static constexpr uint32_t kDeviceRate = 48000;  // what both back ends open the device at
   static constexpr uint32_t kPeriodFrames = 256;
   static constexpr uint32_t kCrossfadeFrames = 64;  // a moving source's old and new filters
 
   // hrtfTablePath: the compact table; "" or an unreadable table selects the plain pan.
-  explicit Mixer(uint32_t deviceRate = 48000, const std::string& hrtfTablePath = "");
+  explicit Mixer(uint32_t deviceRate = kDeviceRate, const std::string& hrtfTablePath = "");
   ~Mixer() override;
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;

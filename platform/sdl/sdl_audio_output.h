@@ -23,9 +23,6 @@ namespace plat {
 
 class SdlAudioOutput {
  public:
-  static constexpr uint32_t kRate = 48000;
-  static constexpr uint16_t kPeriodFrames = 256;
-
   // Needs SDL's audio subsystem initialised. Null when no output device can be opened.
   static std::unique_ptr<SdlAudioOutput> Open(const std::string& hrtfTablePath);
   ~SdlAudioOutput();

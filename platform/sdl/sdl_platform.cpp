@@ -73,11 +73,6 @@ SDL_Rect AboutBoxRect(int boxW, int boxH, int windowW, int windowH) {
   return SDL_Rect{(windowW - w) / 2, (windowH - h) / 2, w, h};
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 SdlPlatform::SdlPlatform() {

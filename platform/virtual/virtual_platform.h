@@ -32,15 +32,14 @@ struct LogEntry {
 
 class VirtualPlatform : public Platform {
  public:
-  static constexpr uint32_t kRate = 48000;
   static constexpr uint64_t kForever = UINT64_MAX;
 
   VirtualPlatform();
   ~VirtualPlatform() override;
 
   // ---- The script. Events at the same time keep the order they were added in.
-  void PressAt(uint64_t ms, int vk, bool alt = false);
-  void ReleaseAt(uint64_t ms, int vk, bool alt = false);
+  void PressAt(uint64_t ms, int vk, bool systemKey = false);
+  void ReleaseAt(uint64_t ms, int vk, bool systemKey = false);
   void TapAt(uint64_t ms, int vk) { PressAt(ms, vk); ReleaseAt(ms, vk); }
   void PaintAt(uint64_t ms);
   void CloseAt(uint64_t ms);
@@ -141,7 +140,11 @@ class VirtualPlatform : public Platform {
   bool m_captureMix = false;
   uint64_t m_outputLostMs = kForever;
   std::vector<float> m_mix;
-  std::vector<float> m_scratch;
+  std::vector<float> m_scratch;  // one period, stereo
+
+  // Mixes up to the given frame in periods, none straddling the output's loss; keeps what
+  // was mixed when keep is set.
+  void MixUntil(uint64_t frame, bool keep);
 
   std::vector<LogEntry> m_log;
 };

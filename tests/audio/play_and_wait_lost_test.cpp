@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "platform/sdl/sdl_platform.h"
 #include "sound/sound.h"
 #include "tests/support/game_fixture.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "scores/best_scores.h"
 #include "tests/support/scenario.h"
 

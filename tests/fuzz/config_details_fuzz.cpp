@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "scores/send_score.h"
 #include "tests/support/scenario.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "scores/best_scores.h"
 #include "scores/spoken_numbers.h"
 

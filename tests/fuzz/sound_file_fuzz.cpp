@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "platform/virtual/virtual_platform.h"
 #include "sound/sound.h"
 #include "sound/sound_file.h"

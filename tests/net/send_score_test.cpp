@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "tests/net/support/score_server_runner.h"
 #include "tests/net/support/silent_port.h"
 #include "tests/support/loopback_http.h"
