@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/net/support/score_server_runner.h"
+#include "tests/net/support/elapsed_ms.h"
 #include "tests/net/support/silent_port.h"
 
 namespace {
@@ -17,12 +18,8 @@ using plat::SystemHttpGet;
 using plat::EncodeUnsafeUrlBytes;
 using plat::HttpResult;
 using testing_support::SilentPort;
-using Clock = std::chrono::steady_clock;
-
-long ElapsedMs(Clock::time_point since) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
-}
+using testing_support::Clock;
+using testing_support::ElapsedMs;
 
 TEST(EncodeUnsafeUrlBytes, EncodesOnlyWhatCannotStandInAUrl) {
   struct Case {

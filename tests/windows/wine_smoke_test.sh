@@ -3,6 +3,8 @@
 # chimebox.exe opens the window "Chimebox", the introduction is heard in the mix captured
 # by SDL's disk audio driver, Control and then Escape play the farewell, and the program
 # ends with status 0. Then the same from a folder whose name mixes scripts and blanks.
+# Last, the game on Windows' own audio path (WASAPI, through Wine's ALSA driver onto
+# ALSA's null device): it opens its device, and the farewell still plays out and ends it.
 #
 #   wine_smoke_test.sh ZIP WINDOW_PROBE
 set -u
@@ -64,4 +66,25 @@ play_from() {
 
 play_from "$session_dir/plain"
 play_from "$session_dir/Jeux d'été Жук 日本語 ♫"
+
+echo "-- WASAPI onto ALSA's null device"
+export WINEPREFIX=${WINEPREFIX:-$HOME/.wine}
+mkdir -p "$session_dir/home"
+echo 'pcm.!default { type null }' >"$session_dir/home/.asoundrc"
+: >"$session_dir/stderr"
+real_home=$HOME
+export HOME=$session_dir/home  # where ALSA reads the player's own configuration
+start_game "$session_dir/plain/Chimebox/chimebox.exe" wasapi
+export HOME=$real_home
+seen=$(wait_picture Chimebox 40) || exit 1
+window=${seen%% *}
+timeout 10 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
+sleep 1
+xdotool key ctrl
+sleep 0.5
+xdotool key Escape
+status=0
+wait_game_exit 20 || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status on WASAPI"
+if grep -q "Error!" "$session_dir/stderr"; then fail "the program reported an error on WASAPI"; fi
 echo "PASS"

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/net/support/elapsed_ms.h"
 #include "tests/net/support/silent_port.h"
 
 namespace {
@@ -24,12 +25,8 @@ namespace {
 using plat::HttpResult;
 using plat::SystemHttpGet;
 using testing_support::SilentPort;
-using Clock = std::chrono::steady_clock;
-
-long ElapsedMs(Clock::time_point since) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
-}
+using testing_support::Clock;
+using testing_support::ElapsedMs;
 
 // Answers every connection with head, then (after stallMs, or when the test ends) body,
 // and remembers the request lines it was sent.
