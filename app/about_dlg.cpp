@@ -7,7 +7,7 @@
 void CAboutDlg::Open() {
   m_open = true;
   plat::g_platform->ShowAboutBox((g_programFolder + "about.bmp").c_str(), true);
-  m_speech = LoadSound("game\\about.vgz");
+  m_speech = LoadSound(ABOUT_SOUND_FILE);
   PlayOnce(m_speech, plat::PAN_CENTER, plat::VOLUME_FULL);
 }
 

@@ -15,6 +15,9 @@ constexpr int MAIN_WINDOW_HEIGHT = 228;
 constexpr uint32_t TICK_TIMER_ID = 1;
 constexpr uint32_t TICK_INTERVAL_MS = 100;
 
+// What the About box says.
+inline constexpr const char* ABOUT_SOUND_FILE = "game\\about.vgz";
+
 class CAboutDlg {
  public:
   void Open();

@@ -3,6 +3,9 @@
 
 #include "sound/sound.h"
 
+inline constexpr const char* INTRO_SOUND_FILE = "game\\game_intro.vgz";
+inline constexpr const char* EXIT_SOUND_FILE = "game\\exit_game.vgz";
+
 void StartIntro();
 void IntroKey(int vk);
 void IntroTick();

@@ -11,15 +11,6 @@
 
 namespace {
 
-// Slot n holds the announcement of entry n. Entries 2 and 3 do not exist, but their
-// slots (and a second background) are loaded like the others.
-const char* const kMenuSoundFiles[MENU_SOUND_COUNT] = {
-    "menu\\arrows.vgz",          "menu\\start_game.vgz",    "menu\\start_game.vgz",
-    "menu\\start_game.vgz",      "menu\\test_speakers.vgz", "menu\\learn_game_sounds.vgz",
-    "menu\\final_score.vgz",     "menu\\view_top_10.vgz",   "menu\\send_score.vgz",
-    "menu\\quit.vgz",            "menu\\bgrn.vgz",          "menu\\bgrn.vgz",
-};
-
 void StepUp() {
   g_menuItem = g_menuItem - 1;
   if (g_menuItem == 2 || g_menuItem == 3) g_menuItem = 1;
@@ -82,7 +73,7 @@ void Choose() {
 
 }  // namespace
 
-int LoadMenuSounds() { return LoadSoundSet(g_menuSounds, kMenuSoundFiles, MENU_SOUND_COUNT); }
+int LoadMenuSounds() { return LoadSoundSet(g_menuSounds, MENU_SOUND_FILES, MENU_SOUND_COUNT); }
 
 void ReleaseMenuSounds() { ReleaseSoundSet(g_menuSounds, MENU_SOUND_COUNT); }
 

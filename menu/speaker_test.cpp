@@ -5,9 +5,6 @@
 
 namespace {
 
-const char* const kChannelFiles[SPEAKER_TEST_CHANNELS] = {
-    "TestSpk\\f_left.vgz", "TestSpk\\f_right.vgz", "TestSpk\\f_left1.vgz", "TestSpk\\f_right1.vgz"};
-
 struct ChannelPlace {
   float x;
   float z;
@@ -33,7 +30,7 @@ void ReleaseChannels() {
 
 int RunSpeakerTest() {
   SoundBuffer sounds[SPEAKER_TEST_CHANNELS] = {};
-  if (!LoadSoundSet(sounds, kChannelFiles, SPEAKER_TEST_CHANNELS, LoadSound3D)) return 0;
+  if (!LoadSoundSet(sounds, SPEAKER_TEST_FILES, SPEAKER_TEST_CHANNELS, LoadSound3D)) return 0;
   for (int i = 0; i < SPEAKER_TEST_CHANNELS; ++i) {
     g_speakerTest[i].sound = sounds[i];
     g_speakerTest[i].position = QuerySound3D(sounds[i]);

@@ -20,14 +20,6 @@ enum : int {
   LEVEL_SND_STOP = 16,
 };
 
-const char* const LEVEL_SOUND_FILES[LEVEL_SOUND_COUNT] = {
-    "level1\\bgrn.vgz",  "level1\\start.vgz", "level1\\1_1.vgz",   "level1\\1_2.vgz",
-    "level1\\1_3.vgz",   "level1\\2_1.vgz",   "level1\\2_2.vgz",   "level1\\2_3.vgz",
-    "level1\\3_1.vgz",   "level1\\3_2.vgz",   "level1\\3_3.vgz",   "level1\\move1.vgz",
-    "level1\\move2.vgz", "level1\\move3.vgz", "level1\\move4.vgz", "level1\\next.vgz",
-    "level1\\stop.vgz",
-};
-
 // The cell is heard from the side of its column.
 constexpr int32_t COLUMN_PAN[BOARD_SIZE] = {plat::PAN_LEFT, plat::PAN_CENTER, plat::PAN_RIGHT};
 

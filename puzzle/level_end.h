@@ -3,6 +3,8 @@
 
 #include "sound/sound.h"
 
+inline constexpr const char* GAME_OVER_SOUND_FILE = "game\\say_game_over.vgz";
+
 void SayGameOver();
 int LevelEndKeyDown(int vk);
 void LevelEndTick();

@@ -19,12 +19,6 @@ enum : int {
   SEND_SOUND_CONFIGURE_FIRST = 2,  // config.dat missing or empty
 };
 
-const char* const SEND_SOUND_FILES[SEND_SOUND_COUNT] = {
-    "game\\check_connected.vgz",
-    "game\\sending_score.vgz",
-    "game\\say_config_first.vgz",
-};
-
 const char SCORE_URL_TEMPLATE[] =
     "http://" CHIMEBOX_SCORE_HOST
     "/chimebox/top1.php?first_name=%s&last_name=%s&addr=%s&country=%s&score=";

@@ -9,6 +9,12 @@
 constexpr size_t CONFIG_READ_BYTES = 10000;        // how much of config.dat is read
 constexpr size_t PLACE_REPLY_MAX_BYTES = 100000;   // the one read of the place page
 
+inline constexpr const char* SEND_SOUND_FILES[SEND_SOUND_COUNT] = {
+    "game\\check_connected.vgz",
+    "game\\sending_score.vgz",
+    "game\\say_config_first.vgz",
+};
+
 int StartSendScore();
 void SendScoreKey(int vk);
 void StopSendSounds();
