@@ -29,7 +29,7 @@ windows() {
   fi
 
   step "Cross build: chimebox.exe"
-  cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" \
     -DCHIMEBOX_WINDOWS_LIBS="$ROOT/build/sdl2-mingw/prefix" \
     -DCHIMEBOX_NATIVE_BUILD="$ROOT/build/release" >/dev/null

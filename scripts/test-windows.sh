@@ -21,7 +21,7 @@ wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
 echo "   (a fresh Wine prefix: $((SECONDS - start)) s)"
 timed bash scripts/windows-libs.sh build/sdl2-mingw
-cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" \
   -DCHIMEBOX_WINDOWS_LIBS="$PWD/build/sdl2-mingw/prefix" \
   -DCHIMEBOX_NATIVE_BUILD="$PWD/build/release" >/dev/null

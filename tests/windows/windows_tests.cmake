@@ -6,12 +6,14 @@
 #   replay_test                   drives the replay tool through a POSIX shell (popen, $?)
 #   sdl_audio_output_test,
 #   play_and_wait_lost_test       choose SDL's disk driver with setenv and write to /dev/full
-#   tests/net (curl client, score server, send score)
-#                                 libcurl, sockets and SQLite of the Linux build; the
-#                                 WinINet client has its own tests below
-#   tests/e2e                     X11 (the window probe), the Linux binary; the Windows
-#                                 program has its own smoke test below
-#   best_dat_kept                 rebuilds the data and installs with the native tools
+#   tests/net: http_client_test   the libcurl client (the WinINet one has its own tests below)
+#   tests/net: score_server_test,
+#              send_score_test    run the reference server in-process: Debian has cpp-httplib
+#                                 and SQLite for Linux only (the WinINet tests below reach the
+#                                 native server instead)
+#   tests/e2e, best_dat_kept      the Linux binary under X (window probe, xdotool), the native
+#                                 install; the Windows program has its own smoke test
+#                                 (tests/windows/wine_smoke_test.sh, run on the zip)
 
 # The data tests read the native build's game folder through the Windows file layer.
 add_library(chimebox_loudness STATIC ${CMAKE_SOURCE_DIR}/tools/databuild/loudness.cpp)
