@@ -9,6 +9,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -29,11 +30,15 @@ using testing_support::Clock;
 using testing_support::ElapsedMs;
 
 // Answers every connection with head, then (after stallMs, or when the test ends) body,
-// and remembers the request lines it was sent.
+// and remembers the request lines it was sent. With trickleMs, every byte of the body (and
+// of the head too, with trickleHead) comes that long after the one before, as from a
+// hostile or broken server.
 class ScriptedServer {
  public:
-  ScriptedServer(std::string head, std::string body, int stallMs = 0)
-      : head_(std::move(head)), body_(std::move(body)), stallMs_(stallMs) {
+  ScriptedServer(std::string head, std::string body, int stallMs = 0, int trickleMs = 0,
+                 bool trickleHead = false)
+      : head_(std::move(head)), body_(std::move(body)), stallMs_(stallMs),
+        trickleMs_(trickleMs), trickleHead_(trickleHead) {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
@@ -70,6 +75,15 @@ class ScriptedServer {
     timeval tv{ms / 1000, (ms % 1000) * 1000};
     return select(0, &set, nullptr, nullptr, &tv) > 0;
   }
+  void Send(SOCKET c, const std::string& bytes, int trickleMs) {
+    const size_t step = trickleMs > 0 ? 1 : bytes.size();
+    for (size_t sent = 0; sent < bytes.size() && !stopping_;) {
+      const int n = send(c, bytes.data() + sent, static_cast<int>(std::min(step, bytes.size() - sent)), 0);
+      if (n <= 0) return;
+      sent += static_cast<size_t>(n);
+      if (trickleMs > 0) Sleep(static_cast<DWORD>(trickleMs));
+    }
+  }
   void Serve() {
     while (!stopping_) {
       if (!Readable(listener_, 20)) continue;
@@ -86,13 +100,9 @@ class ScriptedServer {
         std::lock_guard<std::mutex> lock(mutex_);
         lines_.push_back(request.substr(0, request.find("\r\n")));
       }
-      send(c, head_.data(), static_cast<int>(head_.size()), 0);
+      Send(c, head_, trickleHead_ ? trickleMs_ : 0);
       for (int waited = 0; waited < stallMs_ && !stopping_; waited += 10) Sleep(10);
-      for (size_t sent = 0; sent < body_.size();) {
-        const int n = send(c, body_.data() + sent, static_cast<int>(body_.size() - sent), 0);
-        if (n <= 0) break;
-        sent += static_cast<size_t>(n);
-      }
+      Send(c, body_, trickleMs_);
       shutdown(c, SD_SEND);
       closesocket(c);
     }
@@ -101,6 +111,8 @@ class ScriptedServer {
   std::string head_;
   std::string body_;
   int stallMs_;
+  int trickleMs_;
+  bool trickleHead_;
   SOCKET listener_ = INVALID_SOCKET;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
@@ -176,6 +188,27 @@ TEST(WinInetClient, ABodyThatNeverComesIsAFailedReadWithinTheTotalTimeOut) {
   const auto start = Clock::now();
   EXPECT_EQ(SystemHttpGet(server.Url("/stall"), &body, 1000, 300, 600), HttpResult::ReadFailed);
   EXPECT_LT(ElapsedMs(start), 2500);
+}
+
+// Each byte comes well within the time-out of one read; the whole reply far beyond the total.
+TEST(WinInetClient, AReplyThatTricklesInNeverOutlastsTheTotalTimeOut) {
+  const std::string slow(300, 'x');
+  struct Case {
+    bool trickleHead;
+    bool wantBody;
+    HttpResult result;
+  };
+  const Case cases[] = {{true, false, HttpResult::NoAnswer},
+                        {true, true, HttpResult::NoAnswer},
+                        {false, true, HttpResult::ReadFailed}};
+  for (const Case& c : cases) {
+    ScriptedServer server(Reply("200 OK", slow), slow, 0, 50, c.trickleHead);
+    std::string body;
+    const auto start = Clock::now();
+    EXPECT_EQ(SystemHttpGet(server.Url("/trickle"), c.wantBody ? &body : nullptr, 1000, 300, 1000),
+              c.result) << c.trickleHead << c.wantBody;
+    EXPECT_LT(ElapsedMs(start), 2500) << c.trickleHead << c.wantBody;
+  }
 }
 
 TEST(WinInetClientNoServer, ARefusedConnectionIsNoAnswerAtOnce) {
