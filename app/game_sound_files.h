@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "app/shell_keys.h"
 #include "menu/intro.h"
 #include "menu/learn.h"
 #include "menu/menu.h"
@@ -22,6 +23,8 @@ inline constexpr GameSoundTable GAME_SOUND_TABLES[] = {
     {"the introduction", &INTRO_SOUND_FILE, 1},
     {"the farewell", &EXIT_SOUND_FILE, 1},
     {"the About box", &ABOUT_SOUND_FILE, 1},
+    {"the level keys", &LEVEL_STEP_SOUND_FILE, 1},
+    {"the level keys", &LEVEL_END_SOUND_FILE, 1},
     {"the menu", MENU_SOUND_FILES, MENU_SOUND_COUNT},
     {"the score words", SCORE_SOUND_FILES, SCORE_SOUND_COUNT},
     {"the speaker test", SPEAKER_TEST_FILES, SPEAKER_TEST_CHANNELS},

@@ -4,7 +4,6 @@
 #include "app/dispatch.h"
 #include "state/game_state.h"
 
-
 namespace {
 
 // Before start-up has completed the arrows arrive mirrored, as the game always had them;

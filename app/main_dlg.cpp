@@ -2,11 +2,13 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/dispatch.h"
-#include "state/game_state.h"
-#include "app/input.h"
-#include "app/startup.h"
 
+#include "app/dispatch.h"
+#include "app/input.h"
+#include "app/player_settings.h"
+#include "app/shell_keys.h"
+#include "app/startup.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ bool CMainDlg::InitSystems() {
   m_timerSet = true;
   m_nextTickMs = plat::g_platform->NowMs() + TICK_INTERVAL_MS;
   g_controllerEnabled = InitController() >= 0;
+  LoadPlayerSettings();
   return InitGameSystems();
 }
 
@@ -121,6 +124,10 @@ void CMainDlg::HandleEvent(const plat::Event& event) {
         if (event.vk == plat::VK_F4) Close();
         return;
       }
+      if (IsShellKey(event.vk)) {
+        HandleShellKey(event.vk);
+        return;
+      }
       if (m_about.IsOpen()) {
         m_about.OnKeyDown(event.vk);
         return;
@@ -132,7 +139,7 @@ void CMainDlg::HandleEvent(const plat::Event& event) {
       HandleKeyDown(event.vk);
       return;
     case plat::EventType::KeyUp:
-      if (event.systemKey || m_about.IsOpen() || event.vk == plat::VK_F1) return;
+      if (event.systemKey || m_about.IsOpen() || event.vk == plat::VK_F1 || IsShellKey(event.vk)) return;
       HandleKeyUp(event.vk);
       return;
   }

@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
-#include "state/game_state.h"
 #include "menu/intro.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
 #include "puzzle/board.h"
 #include "scores/spoken_numbers.h"
+#include "state/game_state.h"
 
 bool InitGameSystems() {
   SeedRandom(plat::g_platform->WallClockSeconds());
@@ -20,6 +20,11 @@ bool InitGameSystems() {
 void ReleaseGameSounds() {
   ReleaseMenuSounds();
   ReleaseScoreSounds();
+  ReleaseSoundSet(g_levelKeySounds, LEVEL_KEY_SOUND_COUNT);
 }
 
-void StartIntroOnFirstPaint() { StartIntro(); }
+// A Control handled before the first paint has already taken the game to the menu, and
+// the introduction would then speak over it with no key left that stops it.
+void StartIntroOnFirstPaint() {
+  if (g_mode == MODE_INTRO) StartIntro();
+}

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <unordered_map>
 
 #include "data/manifest_text.h"
 
@@ -88,8 +89,11 @@ const std::vector<DataFile>& DataManifest() {
 }
 
 const DataFile* FindDataFile(const std::string& gameName) {
-  const std::string key = MatchKey(gameName);
-  for (const DataFile& file : DataManifest())
-    if (MatchKey(file.name) == key) return &file;
-  return nullptr;
+  static const std::unordered_map<std::string, const DataFile*> byKey = [] {
+    std::unordered_map<std::string, const DataFile*> index;
+    for (const DataFile& file : DataManifest()) index[MatchKey(file.name)] = &file;
+    return index;
+  }();
+  const auto it = byKey.find(MatchKey(gameName));
+  return it == byKey.end() ? nullptr : it->second;
 }

@@ -1,8 +1,8 @@
 #include "menu/intro.h"
 
-#include "state/game_state.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
+#include "state/game_state.h"
 
 void StartIntro() {
   g_introSound = LoadSound(INTRO_SOUND_FILE);

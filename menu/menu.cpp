@@ -1,6 +1,5 @@
 #include "menu/menu.h"
 
-#include "state/game_state.h"
 #include "menu/learn.h"
 #include "menu/speaker_test.h"
 #include "platform/platform.h"
@@ -8,6 +7,7 @@
 #include "scores/announcements.h"
 #include "scores/send_score.h"
 #include "scores/spoken_numbers.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -21,6 +21,16 @@ long SystemReadFileHead(const char* path, void* buffer, size_t maxBytes);
 bool SystemWriteFileHead(const char* path, const void* data, size_t bytes);
 std::string SystemExecutablePath();
 
+// The player's settings file: on Linux $XDG_CONFIG_HOME/chimebox/settings.ini, or
+// $HOME/.config/chimebox/settings.ini; on Windows %APPDATA%\Chimebox\settings.ini. ""
+// when the system names no such folder.
+std::string SystemSettingsPath();
+// The whole file, at most maxBytes; false when it cannot be opened or is no regular file.
+bool SystemReadWholeFile(const std::string& path, std::string* text, size_t maxBytes);
+// Writes text to a new file beside path, flushes it to the disk and renames it over path,
+// making the folders on the way.
+bool SystemReplaceFile(const std::string& path, const std::string& text);
+
 // fopen for the program's own data and tools' output (mode as fopen's).
 std::FILE* SystemOpenFile(const std::string& path, const char* mode);
 

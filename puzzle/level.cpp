@@ -1,10 +1,10 @@
 #include "puzzle/level.h"
 
-#include "state/game_state.h"
 #include "platform/platform.h"
 #include "puzzle/board.h"
 #include "puzzle/level_end.h"
 #include "scores/best_scores.h"
+#include "state/game_state.h"
 
 namespace {
 

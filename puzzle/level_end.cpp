@@ -1,9 +1,9 @@
 #include "puzzle/level_end.h"
 
-#include "state/game_state.h"
 #include "platform/platform.h"
 #include "scores/announcements.h"
 #include "scores/spoken_numbers.h"
+#include "state/game_state.h"
 
 namespace {
 

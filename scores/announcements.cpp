@@ -1,10 +1,10 @@
 #include "scores/announcements.h"
 
-#include "state/game_state.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
 #include "scores/best_scores.h"
 #include "scores/spoken_numbers.h"
+#include "state/game_state.h"
 
 namespace {
 

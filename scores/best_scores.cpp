@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "state/game_state.h"
 #include "platform/platform.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "state/game_state.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
 #include "scores/announcements.h"
+#include "state/game_state.h"
 
 #ifndef CHIMEBOX_SCORE_HOST
 #define CHIMEBOX_SCORE_HOST "127.0.0.1:8765"

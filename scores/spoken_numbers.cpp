@@ -1,7 +1,7 @@
 #include "scores/spoken_numbers.h"
 
-#include "state/game_state.h"
 #include "scores/best_scores.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -43,6 +43,14 @@ int LoadSoundSet(SoundBuffer* sounds, const char* const* names, int count,
                  SoundLoader load = LoadSound);
 void ReleaseSoundSet(SoundBuffer* sounds, int count);
 
+// What a sound carries: speech, music or effects. A loaded sound takes the kind its file
+// has in the data manifest (effects for a file the manifest does not list).
+void SetSoundCategory(SoundBuffer sound, plat::SoundCategory category);
+bool IsMusicPlaying();  // a sound of the music category plays looped
+// The player's levels, hundredths of a decibel from the game's own; VOLUME_SILENT is off.
+void SetMusicLevel(int32_t level);
+void SetMasterLevel(int32_t level);
+
 // The positional side of a sound made by LoadSound3D; 0 for any other sound.
 SoundBuffer3D QuerySound3D(SoundBuffer sound);
 void SetSoundMinDistance(SoundBuffer3D sound, float distance);

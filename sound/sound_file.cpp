@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include "state/game_state.h"
 #include "platform/platform.h"
-
+#include "state/game_state.h"
 
 namespace {
 constexpr size_t kMaxPath = 1024;

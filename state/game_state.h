@@ -47,6 +47,7 @@ constexpr int SEND_SOUND_COUNT = 3;
 constexpr int SPEAKER_TEST_CHANNELS = 4;
 constexpr int LEVEL_SOUND_COUNT = 17;
 constexpr int BOARD_SIZE = 3;
+constexpr int LEVEL_KEY_SOUND_COUNT = 3;
 
 struct SpeakerTestChannel {
   SoundBuffer sound = 0;
@@ -73,6 +74,12 @@ struct SpeakerTestChannel {
   X(int32_t, g_lastScore, , 0)                                                              \
   X(int32_t, g_menuItem, , 0)            /* the menu's entry, kept while other screens run */ \
   X(uint32_t, g_randomState, , 1)        /* the shuffle's generator, seeded at start-up */  \
+  /* The player's own levels, hundredths of a dB from the game's (VOLUME_SILENT: off), read \
+     from the settings file at start-up and changed by the level keys; the file's lines    \
+     the game does not read, kept to be written back. */                                   \
+  X(int32_t, g_musicLevel, , 0)                                                             \
+  X(int32_t, g_masterLevel, , 0)                                                            \
+  X(std::string, g_settingsKept, , {})                                                      \
   X(size_t, g_soundFileBytes, , 0)       /* how much of g_soundFileBuffer the last read gave */
 
 // The last sound file read, head restored; bytes past g_soundFileBytes keep what an earlier,
@@ -89,6 +96,8 @@ extern uint8_t g_soundFileBuffer[SOUND_FILE_BUFFER_SIZE];
   X(std::set<plat::VoiceId>, g_positionalSounds, , {})  /* voices made by LoadSound3D */    \
   X(SoundBuffer, g_menuSounds, [MENU_SOUND_COUNT], {})                                      \
   X(SoundBuffer, g_scoreSounds, [SCORE_SOUND_COUNT], {})                                    \
+  X(SoundBuffer, g_levelKeySounds, [LEVEL_KEY_SOUND_COUNT], {}) /* loaded at the first use */ \
+  X(std::set<plat::VoiceId>, g_musicSounds, , {})  /* voices of the music category */       \
   X(bool, g_controllerEnabled, , false)  /* a controller is set up and polled every tick */ \
   X(uint32_t, g_controllerKeysHeld, , 0)   /* one bit per mapped key it holds down */      \
   X(uint32_t, g_controllerStickHeld, , 0)  /* one bit per arrow the stick alone would hold */ \

@@ -30,16 +30,30 @@ std::string RunCommand(const std::string& command) {
 
 }  // namespace
 
-TEST(ReplayTool, AScriptFromStartUpToTheFarewellGivesTheExpectedSoundLog) {
+// Each script's sound log is what the game plays, with the fixture's known lengths; the
+// mix covers the session to its end.
+TEST(ReplayTool, ScriptsGiveTheirExpectedSoundLogs) {
+  struct Case {
+    const char* script;  // tests/replay/<script>.txt, its log in <script>.expected
+    uint32_t mixMs;
+  };
+  const Case cases[] = {
+      {"intro_to_farewell", 2500},
+      // Control before the first paint: the menu alone, never the introduction over it.
+      {"control_before_first_paint", 2000},
+  };
   const std::string folder = testing_support::MakeGameFolder();
   const std::string tool = CHIMEBOX_REPLAY_TOOL;
   const std::string scripts = CHIMEBOX_SOURCE_DIR "/tests/replay/";
-  const std::string wav = folder + "mix.wav";
-  const std::string log = RunCommand(tool + " --seed 3 --game " + folder + " --wav " + wav + " " + scripts +
-                              "intro_to_farewell.txt");
-  EXPECT_EQ(log, ReadText(scripts + "intro_to_farewell.expected"));
-  // 2.5 s of 16-bit stereo at 48 kHz behind a 44-byte header.
-  EXPECT_EQ(testing_support::ReadBytes(wav).size(), 44u + 2500u * 48u * 4u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string wav = folder + "mix.wav";
+    const std::string log = RunCommand(tool + " --seed 3 --game " + folder + " --wav " + wav + " " +
+                                       scripts + c.script + ".txt");
+    EXPECT_EQ(log, ReadText(scripts + c.script + ".expected"));
+    // 16-bit stereo at 48 kHz behind a 44-byte header.
+    EXPECT_EQ(testing_support::ReadBytes(wav).size(), 44u + c.mixMs * 48u * 4u);
+  }
   testing_support::RemoveGameFolder(folder);
 }
 

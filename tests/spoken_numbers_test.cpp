@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "state/game_state.h"
 #include "scores/best_scores.h"
+#include "state/game_state.h"
 
 namespace {
 

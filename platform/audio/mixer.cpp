@@ -18,10 +18,10 @@ static_assert(kHistory >= kHrtfMaxTaps + static_cast<uint32_t>(kHrtfMaxDelay) + 
 // refused rather than allowed to take gigabytes.
 constexpr uint64_t kMaxVoiceSamples = 64ull * 1024 * 1024;
 
-// Source frames kept around a sound for the interpolator: one before its start, two after
-// its end, taken cyclically so that a loop joins its end to its start.
-constexpr uint32_t kPadBefore = 1;
-constexpr uint32_t kPadAfter = 2;
+// Source frames kept around a sound for the resampling filter's reach, taken cyclically so
+// that a loop joins its end to its start.
+constexpr uint32_t kPadBefore = ResampleKernel::kMaxTaps / 2;
+constexpr uint32_t kPadAfter = ResampleKernel::kMaxTaps / 2;
 
 float DecibelsToGain(int32_t hundredths) {
   return static_cast<float>(std::pow(10.0, hundredths / 2000.0));
@@ -61,6 +61,7 @@ struct Mixer::Voice {
   // is a copy that touches no more memory than the file holds. Shared between voices
   // loaded from the same data: the menu loads some files into more than one slot.
   std::shared_ptr<const int16_t[]> samples;
+  std::shared_ptr<const ResampleKernel> kernel;  // null at the device's own rate
   uint32_t stepWhole = 1;     // source frames per device frame: whole part
   uint64_t stepPart = 0;      // and the rest, in 1/frames of a source frame
   // The voice as the mixer reads it, at the device rate, interleaved floats: made as it is
@@ -82,8 +83,10 @@ struct Mixer::Voice {
     uint32_t serial = 0;  // counts Play, Stop and position changes
     bool playing = false;
     bool looping = false;
+    bool heard = false;     // playing or fading out, as of the last period mixed
     uint64_t position = 0;  // device frames
     float gain[2] = {1.0f, 1.0f};
+    SoundCategory category = SoundCategory::kEffects;
     uint32_t filterSerial = 0;
     Filter filter;
   } control;
@@ -103,6 +106,12 @@ struct Mixer::Voice {
     uint32_t fadeDone = kCrossfadeFrames;
     float history[kHistory] = {};
     uint64_t resampledFrames = 0;  // how much of resampled is made, from its start
+    // The playback cut early, fading out: where it stands, the gains it was cut at, and
+    // how far the fade is (done at fadeOut_.size()).
+    uint64_t fadePosition = 0;
+    bool fadeLooping = false;
+    float fadeGain[2] = {1.0f, 1.0f};
+    uint32_t fadeDoneFrames = UINT32_MAX;
   } render;
 };
 
@@ -110,8 +119,17 @@ Mixer::Mixer(uint32_t deviceRate, const std::string& hrtfTablePath)
     : deviceRate_(deviceRate == 0 ? 48000 : deviceRate) {
   if (!hrtfTablePath.empty()) hrtf_.Load(hrtfTablePath, deviceRate_);
   acc_.resize(2 * kPeriodFrames);
+  limit_.resize(kPeriodFrames);
+  // w(i) = (1 + cos(pi (i + 1) / (N + 1))) / 2: from just below 1 to just above 0, with no
+  // step at either end.
+  const uint32_t fadeFrames = std::max<uint32_t>(1, deviceRate_ * kFadeOutMs / 1000);
+  fadeOut_.resize(fadeFrames);
+  for (uint32_t i = 0; i < fadeFrames; ++i)
+    fadeOut_[i] = static_cast<float>(0.5 * (1.0 + std::cos(M_PI * (i + 1) / (fadeFrames + 1))));
+  fadeInDone_ = fadeFrames;
   resampleAt_.resize(kPeriodFrames);
   resampleMu_.resize(kPeriodFrames);
+  resampleScratch_.resize(ResampleScratchFloats(kPeriodFrames));
   // Positional scratch: input with history, the delayed input, two filtered outputs.
   scratch_.resize((kHistory + kPeriodFrames) + (kPeriodFrames + kHrtfMaxTaps) +
                   2 * kPeriodFrames);
@@ -139,8 +157,10 @@ void FillSamples(uint16_t bits, const uint8_t* data, size_t count, uint32_t chan
   }
   const size_t frames = count / channels;
   for (uint32_t c = 0; c < channels; ++c) {
-    source[-static_cast<ptrdiff_t>(channels) + c] = source[(frames - 1) * channels + c];
-    for (uint32_t f = 0; f < kPadAfter; ++f)
+    for (size_t f = 1; f <= kPadBefore; ++f)
+      source[-static_cast<ptrdiff_t>(f * channels) + c] =
+          source[((frames - f % frames) % frames) * channels + c];
+    for (size_t f = 0; f < kPadAfter; ++f)
       source[(frames + f) * channels + c] = source[(f % frames) * channels + c];
   }
 }
@@ -174,6 +194,7 @@ void Mixer::WaitUntilNotMixing(std::unique_lock<std::mutex>& lock) {
 
 VoiceId Mixer::CreateVoice(const char* label, const PcmFormat& format, const uint8_t* data,
                            uint32_t bytes, bool positional) {
+  FreeFadedVoices();
   if (data == nullptr || !FormatAccepted(format, positional)) return kNoVoice;
   const uint32_t sourceFrames = bytes / format.blockAlign;
   if (sourceFrames == 0) return kNoVoice;
@@ -196,6 +217,11 @@ VoiceId Mixer::CreateVoice(const char* label, const PcmFormat& format, const uin
     const size_t count = static_cast<size_t>(sourceFrames) * channels;
     if (format.bitsPerSample == 16) voice->samples = SameSamples(channels, sourceFrames, data);
     voice->resampled.reset(new float[frames * channels]);
+    if (frames != sourceFrames) {
+      std::shared_ptr<const ResampleKernel>& kernel = kernels_[format.sampleRate];
+      if (!kernel) kernel = std::make_shared<const ResampleKernel>(format.sampleRate, deviceRate_);
+      voice->kernel = kernel;
+    }
     if (!voice->samples) {
       std::shared_ptr<int16_t[]> made(new int16_t[count + (kPadBefore + kPadAfter) * channels]);
       FillSamples(format.bitsPerSample, data, count, channels, made.get());
@@ -228,15 +254,48 @@ VoiceId Mixer::CreateVoice(const char* label, const PcmFormat& format, const uin
 void Mixer::DestroyVoice(VoiceId id) {
   auto it = voices_.find(id);
   if (it == voices_.end()) return;
-  Voice* v = it->second.get();
+  std::unique_ptr<Voice> owned = std::move(it->second);
+  voices_.erase(it);
+  Voice* v = owned.get();
+  FreeFadedVoices();
+  fading_.reserve(fading_.size() + 1);  // no allocation under the lock
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (v->control.playing || v->control.heard) {
+    // Left in the list to fade out; heard stays set until a period has taken the stop.
+    v->control.playing = false;
+    v->control.heard = true;
+    ++v->control.serial;
+    fading_.push_back(std::move(owned));
+    return;
+  }
+  WaitUntilNotMixing(lock);
+  if (v->prev) v->prev->next = v->next;
+  else first_ = v->next;
+  if (v->next) v->next->prev = v->prev;
+  lock.unlock();
+  owned.reset();  // frees the samples outside the lock
+}
+
+void Mixer::FreeFadedVoices() {
+  if (fading_.empty()) return;
+  std::vector<std::unique_ptr<Voice>> done;
+  done.reserve(fading_.size());
   {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (std::all_of(fading_.begin(), fading_.end(),
+                    [](const std::unique_ptr<Voice>& v) { return v->control.heard; }))
+      return;
     WaitUntilNotMixing(lock);
-    if (v->prev) v->prev->next = v->next;
-    else first_ = v->next;
-    if (v->next) v->next->prev = v->prev;
+    for (auto& owned : fading_) {
+      Voice* v = owned.get();
+      if (v->control.heard) continue;
+      if (v->prev) v->prev->next = v->next;
+      else first_ = v->next;
+      if (v->next) v->next->prev = v->prev;
+      done.push_back(std::move(owned));
+    }
   }
-  voices_.erase(it);  // frees the samples outside the lock
+  fading_.erase(std::remove(fading_.begin(), fading_.end(), nullptr), fading_.end());
 }
 
 void Mixer::SetCurrentPosition(VoiceId id, uint32_t frame) {
@@ -265,7 +324,25 @@ void Mixer::SetVolume(VoiceId id, int32_t volume) {
   else UpdateGains(*v);
 }
 
+void Mixer::SetCategory(VoiceId id, SoundCategory category) {
+  Voice* v = Find(id);
+  if (!v) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  v->control.category = category;
+}
+
+void Mixer::SetCategoryLevel(SoundCategory category, int32_t level) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  categoryLevel_[static_cast<int>(category)] = level;
+}
+
+void Mixer::SetMasterLevel(int32_t level) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  masterLevel_ = level;
+}
+
 void Mixer::Play(VoiceId id, bool looped) {
+  FreeFadedVoices();
   Voice* v = Find(id);
   if (!v) return;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -321,6 +398,11 @@ uint64_t Mixer::FramesRendered() const {
   return framesRendered_;
 }
 
+void Mixer::FadeIn() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  fadeInRequested_ = true;
+}
+
 void Mixer::UpdateGains(Voice& v) {
   // Pan attenuates only the far channel: -10000 puts the right channel 100 dB down.
   const float volume = DecibelsToGain(v.volume);
@@ -352,6 +434,38 @@ void Mixer::UpdateFilter(Voice& v) {
   ++v.control.filterSerial;
 }
 
+float Mixer::LevelGain(int32_t level) {
+  return level <= VOLUME_SILENT ? 0.0f : DecibelsToGain(level);
+}
+
+void Mixer::CategoryGains(uint32_t frames, float gain[kSoundCategories]) {
+  bool speaking = false;
+  for (Voice* v = first_; v && !speaking; v = v->next)
+    speaking = v->control.playing && v->control.category == SoundCategory::kSpeech;
+  // The music leaves room for the words quickly and comes back slowly, in steps of a period:
+  // each period's gain is reached by the voices' own ramp, so no step is ever heard.
+  const float seconds = static_cast<float>(frames) / static_cast<float>(deviceRate_);
+  if (speaking) {
+    duckDb_ = std::max(kDuckDb, duckDb_ - seconds * -kDuckDb * 1000.0f / kDuckDownMs);
+  } else {
+    duckDb_ = std::min(0.0f, duckDb_ + seconds * -kDuckDb * 1000.0f / kDuckUpMs);
+  }
+  for (int c = 0; c < kSoundCategories; ++c) gain[c] = LevelGain(categoryLevel_[c]);
+  gain[static_cast<int>(SoundCategory::kMusic)] *= std::pow(10.0f, duckDb_ / 20.0f);
+  masterTarget_ = LevelGain(masterLevel_);
+}
+
+void Mixer::ApplyMaster(float* acc, uint32_t n) {
+  if (masterGain_ == 1.0f && masterTarget_ == 1.0f) return;  // the game's own level: untouched
+  const float step = (masterTarget_ - masterGain_) / static_cast<float>(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const float g = masterGain_ + step * static_cast<float>(i + 1);
+    acc[2 * i] *= g;
+    acc[2 * i + 1] *= g;
+  }
+  masterGain_ = masterTarget_;
+}
+
 void Mixer::Render(float* out, uint32_t frames) {
   std::lock_guard<std::mutex> renderLock(renderMutex_);
   while (frames > 0) {
@@ -359,19 +473,29 @@ void Mixer::Render(float* out, uint32_t frames) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       mixing_ = true;
+      float categoryGain[kSoundCategories];
+      CategoryGains(n, categoryGain);
       for (Voice* v = first_; v; v = v->next) {
         const Voice::Control& c = v->control;
         Voice::RenderState& r = v->render;
         r.fresh = false;
         if (c.serial != r.serial) {
+          // Playback that stops, or jumps elsewhere, fades out from where it stood.
+          if (r.playing && (!c.playing || c.position != r.position)) {
+            r.fadePosition = r.position;
+            r.fadeLooping = r.looping;
+            r.fadeGain[0] = r.gain[0];
+            r.fadeGain[1] = r.gain[1];
+            r.fadeDoneFrames = 0;
+          }
           r.fresh = c.playing && !r.playing;
           r.serial = c.serial;
           r.playing = c.playing;
           r.looping = c.looping;
           r.position = c.position;
         }
-        r.targetGain[0] = c.gain[0];
-        r.targetGain[1] = c.gain[1];
+        r.targetGain[0] = c.gain[0] * categoryGain[static_cast<int>(c.category)];
+        r.targetGain[1] = c.gain[1] * categoryGain[static_cast<int>(c.category)];
         // A new filter waits for a running crossfade to finish.
         if (c.filterSerial != r.filterSerial && (r.fresh || r.fadeDone >= kCrossfadeFrames)) {
           r.filterSerial = c.filterSerial;
@@ -384,14 +508,41 @@ void Mixer::Render(float* out, uint32_t frames) {
           }
         }
       }
+      if (fadeInRequested_) {
+        fadeInRequested_ = false;
+        fadeInDone_ = 0;
+      }
     }
 
+    const uint32_t fadeFrames = static_cast<uint32_t>(fadeOut_.size());
     std::fill_n(acc_.data(), 2 * n, 0.0f);
     for (Voice* v = first_; v; v = v->next) {
-      if (v->render.playing) MixVoice(*v, acc_.data(), n);
+      if (v->render.playing || v->render.fadeDoneFrames < fadeFrames) MixVoice(*v, acc_.data(), n);
     }
+    ApplyMaster(acc_.data(), n);
+    for (uint32_t i = 0; fadeInDone_ < fadeFrames && i < n; ++i, ++fadeInDone_) {
+      const float w = fadeOut_[fadeFrames - 1 - fadeInDone_];
+      acc_[2 * i] *= w, acc_[2 * i + 1] *= w;
+    }
+    // Out as mixed, with a look on the way at whether any sample passes the ceiling, on
+    // the bits: for a float without its sign they order as the values do, and ceiling -
+    // bits wraps to the top bit exactly when a sample passes (a NaN too). An or of integers
+    // vectorises where a running max of floats does not.
     const float* acc = acc_.data();
-    for (size_t i = 0; i < 2 * size_t{n}; ++i) out[i] = std::min(std::max(acc[i], -1.0f), 1.0f);
+    uint32_t ceilingBits;
+    std::memcpy(&ceilingBits, &kCeiling, sizeof ceilingBits);
+    uint32_t passes = 0;
+    for (size_t i = 0; i < 2 * size_t{n}; ++i) {
+      uint32_t bits;
+      std::memcpy(&bits, &acc[i], sizeof bits);
+      passes |= ceilingBits - (bits & 0x7fffffffu);
+      out[i] = acc[i];
+    }
+    if ((passes & 0x80000000u) != 0 || limiterGain_ != 1.0f) {
+      Limit(acc_.data(), n);
+      for (size_t i = 0; i < 2 * size_t{n}; ++i)
+        out[i] = std::min(std::max(acc[i], -kCeiling), kCeiling);
+    }
 
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -400,6 +551,7 @@ void Mixer::Render(float* out, uint32_t frames) {
         if (v->control.serial == v->render.serial) {
           v->control.playing = v->render.playing;
           v->control.position = v->render.position;
+          v->control.heard = v->render.playing || v->render.fadeDoneFrames < fadeFrames;
         }
       }
       framesRendered_ += n;
@@ -411,28 +563,50 @@ void Mixer::Render(float* out, uint32_t frames) {
   }
 }
 
+void Mixer::Limit(float* acc, uint32_t n) {
+  // The most each frame's gain may be: what keeps it below the ceiling, held back over
+  // the attack time so that a peak's neighbours take its gain rather than being pressed
+  // flat against the ceiling, and reached by a ramp of the same length before that.
+  const uint32_t hold = std::max<uint32_t>(1, kLimiterAttackMs * deviceRate_ / 1000);
+  const float attack = 1.0f / hold;
+  const float release = 1000.0f / (kLimiterReleaseMs * deviceRate_);
+  float* limit = limit_.data();
+  for (uint32_t i = 0; i < n; ++i) {
+    const float level = std::max(std::fabs(acc[2 * i]), std::fabs(acc[2 * i + 1]));
+    limit[i] = level > kCeiling ? kCeiling / level : 1.0f;
+  }
+  float ramp = 1.0f;
+  for (uint32_t i = 0; i < n; ++i) {  // forward in i, so limit[i + k] is still untouched
+    float held = limit[i];
+    for (uint32_t k = 1; k < hold && i + k < n; ++k) held = std::min(held, limit[i + k]);
+    limit[i] = held;
+  }
+  for (uint32_t i = n; i-- > 0;) {
+    ramp = std::min(ramp + attack, limit[i]);
+    limit[i] = ramp;
+  }
+  // Forwards: the gain follows the limit down at once, stays down while peaks keep coming
+  // (so that it does not rise between them, only to drop again on a peak that opens the
+  // next period, where nothing warned of it), then rises back slowly.
+  const uint32_t holdFrames = kLimiterHoldMs * deviceRate_ / 1000;
+  float gain = limiterGain_;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (limit[i] < 1.0f && limit[i] <= gain) limiterHold_ = holdFrames;
+    if (limiterHold_ > 0) {
+      --limiterHold_;
+      gain = std::min(limit[i], gain);
+    } else {
+      gain = std::min(limit[i], gain + release);
+    }
+    acc[2 * i] *= gain;
+    acc[2 * i + 1] *= gain;
+  }
+  limiterGain_ = std::min(gain, 1.0f);
+}
+
 namespace {
 
 constexpr float kSampleScale = 1.0f / 32768.0f;
-
-// count frames by 4-point Lagrange interpolation: frame i lies mu[i] past source frame
-// at[i]. Split from the stepping so that the weights vectorise. The weights carry the
-// scale from 16-bit samples to floats.
-template <uint32_t kChannels>
-void Interpolate(const int16_t* __restrict source, const uint32_t* __restrict at,
-                 const float* __restrict mu, size_t count, float* __restrict out) {
-  for (size_t i = 0; i < count; ++i) {
-    const float b = mu[i], a = b + 1.0f, c = b - 1.0f, d = b - 2.0f;
-    const float bc = b * c, ad = a * d;
-    const float w0 = bc * d * (-kSampleScale / 6.0f), w1 = ad * c * (kSampleScale * 0.5f);
-    const float w2 = ad * b * (kSampleScale * -0.5f), w3 = a * bc * (kSampleScale / 6.0f);
-    const int16_t* p = source + (static_cast<size_t>(at[i]) - 1) * kChannels;
-    for (uint32_t ch = 0; ch < kChannels; ++ch) {
-      out[i * kChannels + ch] = w0 * p[ch] + w1 * p[kChannels + ch] + w2 * p[2 * kChannels + ch] +
-                                w3 * p[3 * kChannels + ch];
-    }
-  }
-}
 
 }  // namespace
 
@@ -473,8 +647,7 @@ const float* Mixer::DeviceFrames(Voice& v, uint64_t position, uint32_t count) {
       index += carry;
     }
     float* out = v.resampled.get() + made * ch;
-    if (ch == 1) Interpolate<1>(source, at, mu, n, out);
-    else Interpolate<2>(source, at, mu, n, out);
+    Resample(*v.kernel, ch, source, at, mu, n, out, resampleScratch_.data());
     made += n;
   }
   return v.resampled.get() + position * ch;
@@ -545,6 +718,37 @@ void Mixer::MixPlain(Voice& v, float* acc, uint32_t n) {
   }
   r.gain[0] = r.targetGain[0];
   r.gain[1] = r.targetGain[1];
+  MixFadeOut(v, acc, n, false);
+}
+
+void Mixer::MixFadeOut(Voice& v, float* out, uint32_t n, bool mono) {
+  Voice::RenderState& r = v.render;
+  const uint32_t fadeFrames = static_cast<uint32_t>(fadeOut_.size());
+  const uint32_t ch = v.channels;
+  const size_t right = ch == 2 ? 1 : 0;
+  uint32_t done = 0;
+  while (done < n && r.fadeDoneFrames < fadeFrames) {
+    const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(
+        std::min(n - done, fadeFrames - r.fadeDoneFrames), v.frames - r.fadePosition));
+    const float* s = DeviceFrames(v, r.fadePosition, take);
+    const float* w = fadeOut_.data() + r.fadeDoneFrames;
+    if (mono) {
+      for (size_t i = 0; i < take; ++i) out[done + i] += s[i] * w[i];
+    } else {
+      float* acc = out + 2 * size_t{done};
+      for (size_t i = 0; i < take; ++i) {
+        acc[2 * i] += s[i * ch] * w[i] * r.fadeGain[0];
+        acc[2 * i + 1] += s[i * ch + right] * w[i] * r.fadeGain[1];
+      }
+    }
+    done += take;
+    r.fadeDoneFrames += take;
+    r.fadePosition += take;
+    if (r.fadePosition >= v.frames) {
+      r.fadePosition = 0;
+      if (!r.fadeLooping) r.fadeDoneFrames = fadeFrames;  // the sound ended of itself
+    }
+  }
 }
 
 namespace {
@@ -597,6 +801,7 @@ void Mixer::MixPositional(Voice& v, float* acc, uint32_t n) {
     }
   }
   std::fill(in + done, in + n, 0.0f);  // the response's tail rings out after the last frame
+  MixFadeOut(v, in, n, true);
   std::copy_n(x + n, kHistory, r.history);
 
   const uint32_t fading = r.fadeDone < kCrossfadeFrames

@@ -8,9 +8,30 @@ namespace plat {
 namespace {
 
 constexpr auto kWatchInterval = std::chrono::milliseconds(10);
-constexpr auto kRetryInterval = std::chrono::seconds(1);
+constexpr auto kRetryInterval = std::chrono::milliseconds(250);
+// About a hundred periods: no driver that is alive keeps the callback waiting this long.
+constexpr int64_t kStalledNs = 500'000'000;
+
+// SDL's own first choice where PipeWire runs is its pulseaudio driver, to which
+// pipewire-pulse gives a 768-frame buffer (30 ms from key to sound); its pipewire driver
+// gets one of 256. A driver whose server does not run fails to start, and the next is tried.
+constexpr const char* kDrivers = "pipewire,pulseaudio,alsa";
 
 }  // namespace
+
+bool SdlAudioOutput::InitDriver() {
+  // A hint of normal priority, so SDL_AUDIODRIVER in the environment overrides it.
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, kDrivers);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+int64_t SdlAudioOutput::NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 SdlAudioOutput::SdlAudioOutput(const std::string& hrtfTablePath)
     : mixer_(Mixer::kDeviceRate, hrtfTablePath) {}
@@ -35,6 +56,7 @@ SdlAudioOutput::~SdlAudioOutput() {
 
 void SdlAudioOutput::Callback(void* self, Uint8* stream, int bytes) {
   auto* output = static_cast<SdlAudioOutput*>(self);
+  output->lastCallbackNs_.store(NowNs(), std::memory_order_relaxed);
   const uint32_t frames = static_cast<uint32_t>(bytes) / (2 * sizeof(float));
   output->mixer_.Render(reinterpret_cast<float*>(stream), frames);
   const size_t filled = frames * 2 * sizeof(float);
@@ -55,6 +77,7 @@ bool SdlAudioOutput::OpenDevice() {
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) return false;
   device_ = device;
+  lastCallbackNs_.store(NowNs(), std::memory_order_relaxed);
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
@@ -64,18 +87,22 @@ void SdlAudioOutput::Supervise() {
   float scratch[2 * Mixer::kPeriodFrames];
   Clock::time_point rendered{};  // how far the fallback has kept time
   Clock::time_point retry{};
+  Clock::time_point opened = Clock::now();  // a device lost again at once waits its turn
   double owed = 0.0;  // frames due but not yet rendered, below one
 
   std::unique_lock<std::mutex> lock(quitMutex_);
   while (!quitSignal_.wait_for(lock, kWatchInterval, [this] { return quit_; })) {
     const Clock::time_point now = Clock::now();
     if (device_ != 0) {
-      if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) continue;
-      // Lost: SDL no longer calls back, so the fallback takes over the mixer's time.
+      const bool stalled =
+          NowNs() - lastCallbackNs_.load(std::memory_order_relaxed) > kStalledNs;
+      if (!stalled && SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) continue;
+      // Lost: SDL no longer calls back, so the fallback takes over the mixer's time. The
+      // time the stall took is not made up: the voices heard before it go on from there.
       SDL_CloseAudioDevice(device_);
       device_ = 0;
       rendered = now;
-      retry = now + kRetryInterval;
+      retry = std::max(now, opened + kRetryInterval);
       owed = 0.0;
       continue;
     }
@@ -88,7 +115,13 @@ void SdlAudioOutput::Supervise() {
       owed -= frames;
     }
     if (now >= retry) {
-      if (!OpenDevice()) retry = now + kRetryInterval;
+      // A server that went away leaves the driver's connection to it dead: start the
+      // driver afresh, which also finds a server of another kind that runs now.
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      // Voices played on while no device was open: the new one must not start on a step.
+      mixer_.FadeIn();
+      opened = Clock::now();
+      if (!InitDriver() || !OpenDevice()) retry = opened + kRetryInterval;
     }
   }
 }

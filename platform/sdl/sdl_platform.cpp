@@ -92,14 +92,12 @@ SdlPlatform::SdlPlatform() {
                  SDL_GetCurrentVideoDriver());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     m_videoReady = false;
-  } else {
-    AfterSdlVideo();
   }
   // Face buttons by their place on the pad, not by the letters printed on them: south is
   // Enter on every maker's controller.
   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without it there is simply no controller
-  m_audioReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  m_audioReady = SdlAudioOutput::InitDriver();
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -222,6 +220,16 @@ void SdlPlatform::DestroyMainWindow() {
 // ---- The program's location and files
 
 std::string SdlPlatform::ExecutablePath() { return SystemExecutablePath(); }
+
+bool SdlPlatform::ReadPlayerSettings(std::string* text) {
+  const std::string path = SystemSettingsPath();
+  return !path.empty() && SystemReadWholeFile(path, text, kMaxSettingsBytes);
+}
+
+bool SdlPlatform::WritePlayerSettings(const std::string& text) {
+  const std::string path = SystemSettingsPath();
+  return !path.empty() && SystemReplaceFile(path, text);
+}
 
 long SdlPlatform::ReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   return SystemReadFileHead(path, buffer, maxBytes);

@@ -49,6 +49,18 @@ class VirtualPlatform::LoggingAudio : public AudioDevice {
   void SetVolume(VoiceId v, int32_t volume) override {
     if (Known(v, "volume")) m_mixer.SetVolume(v, volume);
   }
+  void SetCategory(VoiceId v, SoundCategory category) override {
+    if (Known(v, "category")) m_mixer.SetCategory(v, category);
+  }
+  void SetCategoryLevel(SoundCategory category, int32_t level) override {
+    static const char* const kNames[kSoundCategories] = {"effects", "speech", "music"};
+    m_owner.Record("level", kNames[static_cast<int>(category)], level);
+    m_mixer.SetCategoryLevel(category, level);
+  }
+  void SetMasterLevel(int32_t level) override {
+    m_owner.Record("level", "master", level);
+    m_mixer.SetMasterLevel(level);
+  }
   void Play(VoiceId v, bool looped) override {
     if (!Known(v, looped ? "loop" : "play")) return;
     m_owner.Record(looped ? "loop" : "play", Name(v), m_pan.count(v) ? m_pan[v] : 0);
@@ -227,6 +239,18 @@ void VirtualPlatform::ShowMessageBox(const char* caption, const char* text) {
 }
 
 void VirtualPlatform::DestroyMainWindow() { Record("destroywindow", ""); }
+
+bool VirtualPlatform::ReadPlayerSettings(std::string* text) {
+  const bool ok = !m_settingsPath.empty() && SystemReadWholeFile(m_settingsPath, text, kMaxSettingsBytes);
+  Record("settings-read", m_settingsPath, ok ? static_cast<int64_t>(text->size()) : -1);
+  return ok;
+}
+
+bool VirtualPlatform::WritePlayerSettings(const std::string& text) {
+  const bool ok = !m_settingsPath.empty() && SystemReplaceFile(m_settingsPath, text);
+  Record("settings-write", m_settingsPath, ok ? static_cast<int64_t>(text.size()) : -1);
+  return ok;
+}
 
 long VirtualPlatform::ReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   AdvanceTo(m_now + m_fileReadCostMs);

@@ -52,6 +52,8 @@ class VirtualPlatform : public Platform {
 
   // ---- The machine the program runs on.
   void SetExecutablePath(const std::string& path) { m_executablePath = path; }
+  // The player's settings file, a real file; "" (the default) for a player without one.
+  void SetSettingsPath(const std::string& path) { m_settingsPath = path; }
   void SetWallClockSeconds(uint32_t seconds) { m_wallClock = seconds; }
   void SetAudioAvailable(bool available) { m_audioAvailable = available; }
   void SetTimerAvailable(bool available) { m_timerAvailable = available; }
@@ -96,6 +98,8 @@ class VirtualPlatform : public Platform {
   void DestroyMainWindow() override;
   std::string ExecutablePath() override { return m_executablePath; }
   long ReadFileHead(const char* path, void* buffer, size_t maxBytes) override;
+  bool ReadPlayerSettings(std::string* text) override;
+  bool WritePlayerSettings(const std::string& text) override;
   bool WriteFileHead(const char* path, const void* data, size_t bytes) override;
   AudioDevice* OpenAudioDevice() override;
   void CloseAudioDevice() override;
@@ -124,6 +128,7 @@ class VirtualPlatform : public Platform {
 
   std::string m_executablePath = "/chimebox/chimebox";
   std::string m_hrtfTablePath;
+  std::string m_settingsPath;
   uint32_t m_wallClock = 1;
   bool m_audioAvailable = true;
   bool m_timerAvailable = true;

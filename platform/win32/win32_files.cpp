@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <climits>
@@ -42,7 +43,7 @@ struct Handle {
 // Regular files only: a device name (CON, NUL, COM1 ...) is not a game file.
 HANDLE OpenExisting(const std::string& path, DWORD access, DWORD share) {
   std::wstring name;
-  if (!SystemName(ResolveGamePath(path.c_str()), &name)) return INVALID_HANDLE_VALUE;
+  if (!SystemName(path, &name)) return INVALID_HANDLE_VALUE;
   HANDLE h = CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
@@ -53,6 +54,42 @@ HANDLE OpenExisting(const std::string& path, DWORD access, DWORD share) {
 }
 
 constexpr DWORD kMaxRequest = 1u << 30;
+
+// Reads from the file's current place until maxBytes or its end.
+size_t ReadUpTo(HANDLE file, char* out, size_t maxBytes) {
+  size_t total = 0;
+  while (total < maxBytes) {
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(maxBytes - total, kMaxRequest));
+    DWORD got = 0;
+    if (!ReadFile(file, out + total, want, &got, nullptr) || got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
+bool WriteAll(HANDLE file, const char* in, size_t bytes) {
+  size_t done = 0;
+  while (done < bytes) {
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes - done, kMaxRequest));
+    DWORD put = 0;
+    if (!WriteFile(file, in + done, want, &put, nullptr) || put == 0) return false;
+    done += put;
+  }
+  return true;
+}
+
+// Regular files only, by the name as given (no game-name rules).
+HANDLE OpenForReading(const std::string& path) {
+  std::wstring name;
+  if (!SystemName(path, &name)) return INVALID_HANDLE_VALUE;
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
+}
 
 }  // namespace
 
@@ -65,25 +102,16 @@ std::string ResolveGamePath(const char* path) {
 }
 
 long SystemReadFileHead(const char* path, void* buffer, size_t maxBytes) {
-  Handle file(OpenExisting(path ? path : "", GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+  Handle file(OpenForReading(ResolveGamePath(path)));
   if (file.h == INVALID_HANDLE_VALUE) return -1;
   // long is 32 bits here: a count that fits it.
   if (maxBytes > static_cast<size_t>(LONG_MAX)) maxBytes = LONG_MAX;
-  size_t total = 0;
-  char* out = static_cast<char*>(buffer);
-  while (total < maxBytes) {
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(maxBytes - total, kMaxRequest));
-    DWORD got = 0;
-    if (!ReadFile(file.h, out + total, want, &got, nullptr) || got == 0) break;
-    total += got;
-  }
-  return static_cast<long>(total);
+  return static_cast<long>(ReadUpTo(file.h, static_cast<char*>(buffer), maxBytes));
 }
 
 bool SystemWriteFileHead(const char* path, const void* data, size_t bytes) {
   // Never created, never truncated: only an existing file is written, from its first byte.
-  Handle file(OpenExisting(path ? path : "", GENERIC_WRITE, FILE_SHARE_READ));
+  Handle file(OpenExisting(ResolveGamePath(path), GENERIC_WRITE, FILE_SHARE_READ));
   if (file.h == INVALID_HANDLE_VALUE) return false;
   // A read-only file stays as it is, even for an account whose rights would let the open
   // through (an administrator's, or root's under Wine).
@@ -92,18 +120,7 @@ bool SystemWriteFileHead(const char* path, const void* data, size_t bytes) {
       (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return false;
   }
-  const char* in = static_cast<const char*>(data);
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes) {
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes - done, kMaxRequest));
-    DWORD put = 0;
-    if (!WriteFile(file.h, in + done, want, &put, nullptr) || put == 0) {
-      ok = false;
-      break;
-    }
-    done += put;
-  }
+  const bool ok = WriteAll(file.h, static_cast<const char*>(data), bytes);
   return file.Close() && ok;
 }
 
@@ -121,6 +138,52 @@ std::string SystemExecutablePath() {
     name.resize(name.size() * 2);
   }
   return ResolveGamePath(Utf16ToUtf8(name).c_str());
+}
+
+std::string SystemSettingsPath() {
+  // The player's roaming application data: it follows the player from one computer of a
+  // network to the next.
+  wchar_t* folder = nullptr;
+  std::string path;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder)) && folder[0]) {
+    path = ResolveGamePath(Utf16ToUtf8(folder).c_str());
+    if (!path.empty()) path += "/Chimebox/settings.ini";
+  }
+  CoTaskMemFree(folder);
+  return path;
+}
+
+bool SystemReadWholeFile(const std::string& path, std::string* text, size_t maxBytes) {
+  Handle file(OpenForReading(path));
+  if (file.h == INVALID_HANDLE_VALUE) return false;
+  text->resize(maxBytes);
+  text->resize(ReadUpTo(file.h, &(*text)[0], maxBytes));
+  return true;
+}
+
+bool SystemReplaceFile(const std::string& path, const std::string& text) {
+  std::wstring name;
+  if (!SystemName(path, &name)) return false;
+  const size_t slash = name.rfind(L'\\');
+  if (slash == std::wstring::npos || slash == 0) return false;
+  const std::wstring folder = name.substr(0, slash);
+  const int made = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+  if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) return false;
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+
+  const std::wstring fresh = name + L".new";
+  Handle file(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.h == INVALID_HANDLE_VALUE) return false;
+  bool ok = WriteAll(file.h, text.data(), text.size()) && FlushFileBuffers(file.h);
+  if (!file.Close()) ok = false;
+  if (ok && !MoveFileExW(fresh.c_str(), name.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false;
+  }
+  if (!ok) DeleteFileW(fresh.c_str());
+  return ok;
 }
 
 std::FILE* SystemOpenFile(const std::string& path, const char* mode) {

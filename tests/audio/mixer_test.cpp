@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "tests/audio/mixer_test_util.h"
@@ -15,6 +17,9 @@ using plat::PcmFormat;
 using plat::VoiceId;
 
 namespace {
+
+// Frames a cut playback takes to fade out.
+const uint32_t kFade = kRate * Mixer::kFadeOutMs / 1000;
 
 double Sine(uint32_t frame, double hz, uint32_t rate) {
   return 0.5 * std::sin(2 * M_PI * hz * frame / rate);
@@ -198,19 +203,22 @@ TEST(MixerPlay, RestartsFromTheCurrentPositionAndStopKeepsIt) {
   Render(mixer, 1000);
   mixer.SetCurrentPosition(v, 0);  // as the game plays a sound again: position 0, then play
   mixer.Play(v, false);
-  EXPECT_FLOAT_EQ(Render(mixer, 1)[0], at(0));
-  Render(mixer, 499);
+  Render(mixer, kFade);  // the cut playback fades out over these
+  EXPECT_FLOAT_EQ(Render(mixer, 1)[0], at(kFade));
+  Render(mixer, 499 - kFade);
   mixer.Stop(v);
+  Render(mixer, kFade);
   EXPECT_EQ(Render(mixer, 100)[0], 0.0f);
   mixer.Play(v, false);  // carries on where it stopped
   EXPECT_FLOAT_EQ(Render(mixer, 1)[0], at(500));
   mixer.SetCurrentPosition(v, 20000);
-  EXPECT_FLOAT_EQ(Render(mixer, 1)[0], at(20000));
+  Render(mixer, kFade);
+  EXPECT_FLOAT_EQ(Render(mixer, 1)[0], at(20000 + kFade));
   mixer.SetCurrentPosition(v, frames);  // past the end: refused, playback goes on
-  EXPECT_FLOAT_EQ(Render(mixer, 1)[0], at(20002));
+  EXPECT_FLOAT_EQ(Render(mixer, 1)[0], at(20001 + kFade));
 }
 
-TEST(MixerMix, SumsVoicesAndClampsOnlyTheResult) {
+TEST(MixerMix, SumsVoicesAndLimitsOnlyTheResult) {
   Mixer mixer;
   const VoiceId up = MonoVoice(mixer, kRate, 4800, [](uint32_t) { return 0.9; });
   const VoiceId down = MonoVoice(mixer, kRate, 4800, [](uint32_t) { return -0.5; });
@@ -219,11 +227,80 @@ TEST(MixerMix, SumsVoicesAndClampsOnlyTheResult) {
   EXPECT_NEAR(Render(mixer, 1)[0], 0.4f, 1e-4);
   const VoiceId more = MonoVoice(mixer, kRate, 4800, [](uint32_t) { return 0.9; });
   mixer.Play(more, false);
-  // 0.9 + 0.9 - 0.5: clamped once at the end gives 1; clamping on the way would give 0.5.
-  EXPECT_EQ(Render(mixer, 1)[0], 1.0f);
+  // 0.9 + 0.9 - 0.5: limited once at the end gives just under full scale; limiting on
+  // the way would give 0.5.
+  const float loud = Render(mixer, 1)[0];
+  EXPECT_LT(loud, 1.0f);
+  EXPECT_GT(loud, 0.99f);
   mixer.DestroyVoice(more);
+  const uint32_t settle = kFade + kRate * (Mixer::kLimiterHoldMs + Mixer::kLimiterReleaseMs) / 1000;
+  Render(mixer, settle);  // its fade, and the limiter's release
   EXPECT_NEAR(Render(mixer, 1)[0], 0.4f, 1e-4);
-  EXPECT_EQ(mixer.FramesRendered(), 3u);
+  EXPECT_EQ(mixer.FramesRendered(), 3u + settle);
+}
+
+// Loud tones for a quarter of a second over a quiet one that goes on. Where the sum stays
+// below full scale the mix is the plain sum, bit for bit; where it would pass it, no sample
+// reaches full scale, the gain moves without a step larger than the tones' own, and once
+// the loud tones end and the limiter has let go, the mix is the quiet tone's bit for bit.
+TEST(MixerLimit, NoSampleReachesFullScaleAndAMixBelowItIsUntouched) {
+  struct Case {
+    const char* what;
+    std::vector<double> loud;  // amplitudes of tones at 440, 660, ... Hz
+    bool limited;
+  };
+  const Case cases[] = {
+      {"peaks at 0.9", {0.6}, false},
+      {"peaks at 1.2", {0.9}, true},
+      {"peaks at 2.1", {0.9, 0.9}, true},
+      {"peaks at 3.0", {0.9, 0.9, 0.9}, true},
+  };
+  constexpr uint32_t kLoudFrames = kRate / 4, kFrames = kRate / 2;
+  auto quiet = [](uint32_t f) { return 0.3 * std::sin(2 * M_PI * 300.0 * f / kRate); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mixer mixer;
+    std::vector<std::vector<float>> alone;
+    for (size_t k = 0; k < c.loud.size(); ++k) {
+      auto tone = [&](uint32_t f) { return c.loud[k] * std::sin(2 * M_PI * 220.0 * (k + 2) * f / kRate); };
+      mixer.Play(MonoVoice(mixer, kRate, kLoudFrames, tone), false);
+      Mixer one;
+      one.Play(MonoVoice(one, kRate, kLoudFrames, tone), false);
+      alone.push_back(Render(one, kFrames));
+    }
+    mixer.Play(MonoVoice(mixer, kRate, kFrames, quiet), false);
+    Mixer one;
+    one.Play(MonoVoice(one, kRate, kFrames, quiet), false);
+    alone.push_back(Render(one, kFrames));
+    const std::vector<float> out = Render(mixer, kFrames);
+
+    std::vector<float> sum(out.size(), 0.0f);
+    for (const auto& voice : alone)
+      for (size_t i = 0; i < sum.size(); ++i) sum[i] += voice[i];
+    float peak = 0;
+    for (float x : out) peak = std::max(peak, std::fabs(x));
+    float sumPeak = 0;
+    for (float x : sum) sumPeak = std::max(sumPeak, std::fabs(x));
+    const double step = LargestStep(out, 0, 0, kFrames), sumStep = LargestStep(sum, 0, 0, kFrames);
+    uint32_t run = 0, longestRun = 0;  // frames in a row at the ceiling: a clipped mix sits flat there
+    for (size_t f = 0; f < kFrames; ++f) {
+      run = std::fabs(out[2 * f]) >= Mixer::kCeiling ? run + 1 : 0;
+      longestRun = std::max(longestRun, run);
+    }
+    std::printf("%-14s peak %.5f (sum %.4f)  largest step %.4f (sum %.4f)  frames flat at the top %u\n",
+                c.what, peak, sumPeak, step, sumStep, longestRun);
+    EXPECT_LT(peak, 1.0f);
+    EXPECT_LE(longestRun, 2u);
+    if (!c.limited) {
+      EXPECT_EQ(out, sum);  // two voices: their sum is the same in either order
+      continue;
+    }
+    EXPECT_LT(peak, sumPeak);
+    // The gain falls over a millisecond ahead of a peak, not in a step.
+    EXPECT_LE(step, sumStep * 1.1);
+    const uint32_t released = kLoudFrames + kRate * (Mixer::kLimiterHoldMs + Mixer::kLimiterReleaseMs) / 1000;
+    EXPECT_TRUE(std::equal(out.begin() + 2 * released, out.end(), alone.back().begin() + 2 * released));
+  }
 }
 
 // The same file loaded twice shares its samples: each copy keeps its own rate and its
@@ -239,6 +316,7 @@ TEST(MixerLoad, TheSameDataLoadedTwicePlaysAsTwoVoices) {
   const std::vector<float> both = Render(mixer, 1000);
   mixer.DestroyVoice(first);
   mixer.DestroyVoice(alone);
+  Render(mixer, kFade);  // their fades: then they are freed
   mixer.Play(twice, false);
   const std::vector<float> slow = Render(mixer, 2000);
   for (uint32_t f : {0u, 10u, 333u, 999u}) {
@@ -258,6 +336,8 @@ TEST(MixerThreads, DestroyingVoicesWhileRenderingIsSafe) {
     float buffer[2 * 256];
     while (!done) mixer.Render(buffer, 256);
   });
+  // On a busy machine the audio thread may not have run at all by the end of the loop.
+  while (mixer.FramesRendered() == 0) std::this_thread::yield();
   for (int i = 0; i < 300; ++i) {
     const VoiceId v = MonoVoice(mixer, 22050, 500 + i, [](uint32_t f) { return Noise(f); }, i % 2 == 1);
     mixer.SetPan(v, (i % 3 - 1) * 10000);

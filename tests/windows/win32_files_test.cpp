@@ -77,10 +77,12 @@ class Win32FilesTest : public ::testing::Test {
     folder_ = plat::ResolveGamePath(Utf8(folderW_).c_str()) + "/";
   }
   void TearDown() override {
-    for (const wchar_t* name : {L"\\Menu\\Arrows.vgz", L"\\best.dat"}) {
+    for (const wchar_t* name : {L"\\Menu\\Arrows.vgz", L"\\best.dat", L"\\Réglages\\Жук\\settings.ini"}) {
       SetFileAttributesW((folderW_ + name).c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileW((folderW_ + name).c_str());
     }
+    RemoveDirectoryW((folderW_ + L"\\Réglages\\Жук").c_str());
+    RemoveDirectoryW((folderW_ + L"\\Réglages").c_str());
     RemoveDirectoryW((folderW_ + L"\\Menu").c_str());
     RemoveDirectoryW(folderW_.c_str());
   }
@@ -140,6 +142,37 @@ TEST_F(Win32FilesTest, AReadOnlyBestDatIsKeptAsItIs) {
   EXPECT_EQ(ReadWide(best), "scores kept");
   char buffer[32] = {};
   EXPECT_EQ(SystemReadFileHead((folder_ + "best.dat").c_str(), buffer, sizeof buffer), 11);
+}
+
+// The player's settings: replaced whole through a new file renamed over the old, in
+// folders made on the way.
+TEST_F(Win32FilesTest, SettingsAreReplacedWholeInFoldersMadeOnTheWay) {
+  const std::string path = folder_ + "R\xc3\xa9glages/\xd0\x96\xd1\x83\xd0\xba/settings.ini";
+  const std::wstring pathW = folderW_ + L"\\Réglages\\Жук\\settings.ini";
+  std::string text = "stale";
+  EXPECT_FALSE(plat::SystemReadWholeFile(path, &text, 100));
+
+  ASSERT_TRUE(plat::SystemReplaceFile(path, "speech=-600\nmusic=-1200\n"));
+  ASSERT_TRUE(plat::SystemReplaceFile(path, "speech=0\n"));  // shorter: nothing of the old left
+  EXPECT_EQ(ReadWide(pathW), "speech=0\n");
+  EXPECT_EQ(GetFileAttributesW((pathW + L".new").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  ASSERT_TRUE(plat::SystemReadWholeFile(path, &text, 100));
+  EXPECT_EQ(text, "speech=0\n");
+  ASSERT_TRUE(plat::SystemReadWholeFile(path, &text, 6));
+  EXPECT_EQ(text, "speech");
+  EXPECT_FALSE(plat::SystemReadWholeFile(folder_ + "Menu", &text, 100));  // a folder
+}
+
+TEST(Win32SettingsPath, IsInThePlayersRoamingApplicationData) {
+  const std::string path = plat::SystemSettingsPath();
+  wchar_t appData[MAX_PATH + 1] = {};
+  ASSERT_GT(GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH + 1), 0u);
+  const std::string expected = plat::ResolveGamePath(Utf8(appData).c_str()) + "/Chimebox/settings.ini";
+  std::string lower = path, lowerExpected = expected;
+  for (std::string* s : {&lower, &lowerExpected})
+    for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(lower, lowerExpected);
 }
 
 TEST(Win32ExecutablePath, IsTheRunningProgramWithForwardSlashes) {

@@ -56,6 +56,8 @@ StereoSound Generate(const std::string& generator) {
     g["move column-down"] = [] { return MoveSound(Move::kColumnDown); };
     g["start-signal"] = StartSignal;
     g["stop-signal"] = StopSignal;
+    g["level-step"] = LevelStep;
+    g["level-end"] = LevelEnd;
     g["menu-loop"] = MenuLoop;
     g["level-loop"] = LevelLoop;
     return g;
