@@ -93,7 +93,7 @@ class Win32FilesTest : public ::testing::Test {
 
 TEST_F(Win32FilesTest, AGameNameIsFoundInANonAsciiFolderWhateverItsCaseAndSeparators) {
   WriteWide(folderW_ + L"\\Menu\\Arrows.vgz", "RIFF-ish bytes");
-  for (const std::string& name : {"menu\\arrows.vgz", "MENU\\ARROWS.VGZ", "Menu/Arrows.vgz"}) {
+  for (const char* name : {"menu\\arrows.vgz", "MENU\\ARROWS.VGZ", "Menu/Arrows.vgz"}) {
     char buffer[64] = {};
     EXPECT_EQ(SystemReadFileHead((folder_ + name).c_str(), buffer, sizeof buffer), 14) << name;
     EXPECT_EQ(std::string(buffer), "RIFF-ish bytes") << name;
