@@ -16,7 +16,6 @@ window_probe=$2
 score_server=$3
 score_host=$4
 . "$(dirname "$0")/x_session.sh"
-. "$(dirname "$0")/captured_audio.sh"
 
 game_dir=$(dirname "$chimebox")
 port=${score_host##*:}
@@ -55,10 +54,6 @@ start_game "$chimebox" disk
 seen=$(wait_picture Chimebox 15) || exit 1
 window=${seen%% *}
 timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
-
-# key KEYS... [SECONDS]: real key events to the window, then a pause.
-key() { xdotool key --delay 30 "$@"; }
-pause() { sleep "$1"; }
 
 # The introduction starts at the first paint, cut short by Control: the menu's prompt and
 # background follow.

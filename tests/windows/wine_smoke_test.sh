@@ -12,7 +12,6 @@ zip=$(realpath "$1")
 window_probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/x_session.sh"
-. "$here/../e2e/captured_audio.sh"
 game_runner=$here/../../cmake/wine-run.sh
 
 # The Wine server outlives each program; started here with its output going nowhere, so
