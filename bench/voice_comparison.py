@@ -13,7 +13,8 @@ Every spoken text of data/manifest.txt is synthesised by each voice, then scored
 
 Not run in CI. Needs: flite, festival, festvox-us-slt-hts, festvox-kallpc16k, espeak-ng,
 pocketsphinx, pocketsphinx-en-us, sox.
-Usage: python3 bench/voice_comparison.py [work-folder] [clean|snr-dB ...]   (default: 5 dB)
+Usage: [VOICES="flite slt,..."] python3 bench/voice_comparison.py [work-folder] [clean|snr-dB ...]
+(default: 5 dB; every voice of VOICES below)
 About 1 minute of one core for each voice and condition.
 """
 import os
@@ -147,7 +148,10 @@ def main():
     conditions = [None if a == "clean" else float(a) for a in sys.argv[2:]] or [5.0]
     texts = manifest_texts()
     rows = []
+    only = [v for v in os.environ.get("VOICES", "").split(",") if v]
     for name, synth in VOICES:
+        if only and name not in only:
+            continue
         folder = os.path.join(work, re.sub(r"\W+", "_", name))
         os.makedirs(folder, exist_ok=True)
         start = time.monotonic()

@@ -62,13 +62,13 @@ TEST(RateKeys, F6AndF5ChangeTheLengthOfTheNextPhrase) {
   s.vp.CaptureMix(true);
   s.Tap(100, plat::VK_CONTROL);  // the menu has said its prompt and entry 1 by 2,200 ms
   s.Tap(3000, plat::VK_DOWN);    // entries are 500 ms at the voice's own pace
-  s.Tap(4000, VK_F6);
+  s.Tap(4000, plat::VK_F6);
   s.Tap(5000, plat::VK_DOWN);
-  s.Tap(6000, VK_F6);
+  s.Tap(6000, plat::VK_F6);
   s.Tap(7000, plat::VK_DOWN);
-  s.Tap(8000, VK_F6);  // already the fastest: the end sound, and no change
+  s.Tap(8000, plat::VK_F6);  // already the fastest: the end sound, and no change
   s.Tap(9000, plat::VK_DOWN);
-  s.Tap(10000, VK_F5);
+  s.Tap(10000, plat::VK_F5);
   s.Tap(11000, plat::VK_UP);
   s.Start();
   s.RunUntil(12000);
@@ -98,7 +98,7 @@ TEST(RateKeys, OnlySpeechChangesPace) {
   QuietSettings settings;
   Scenario s;
   s.vp.SetSettingsPath(settings.path);
-  s.Tap(100, plat::VK_CONTROL).Tap(200, VK_F6).Tap(300, VK_F6);
+  s.Tap(100, plat::VK_CONTROL).Tap(200, plat::VK_F6).Tap(300, plat::VK_F6);
   s.Tap(3000, plat::VK_RETURN);  // start a game: its prompt, the loop, the signals
   s.Tap(4000, plat::VK_SPACE);   // the clock runs: cells and the cue
   s.Tap(5000, plat::VK_RIGHT);
@@ -127,7 +127,7 @@ TEST(RateKeys, TheRateIsKeptForTheNextRun) {
   {
     Scenario s;
     s.vp.SetSettingsPath(settings.path);
-    s.Tap(100, plat::VK_CONTROL).Tap(3000, VK_F6).Tap(3100, VK_F6);
+    s.Tap(100, plat::VK_CONTROL).Tap(3000, plat::VK_F6).Tap(3100, plat::VK_F6);
     s.Start();
     s.RunUntil(4000);
   }
@@ -155,7 +155,7 @@ TEST(RateKeys, AFolderWithoutTheRatesStillSpeaks) {
   Scenario s(options);
   s.vp.SetSettingsPath(settings.path);
   s.Tap(100, plat::VK_CONTROL);
-  s.Tap(3000, VK_F5).Tap(3500, plat::VK_DOWN);
+  s.Tap(3000, plat::VK_F5).Tap(3500, plat::VK_DOWN);
   s.Start();
   s.RunUntil(4500);
   EXPECT_EQ(s.FirstStart(kMenuPrompt), 100);
