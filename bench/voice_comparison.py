@@ -128,6 +128,12 @@ def recognise(wavs, folder):
     return read_hyps(hyp, len(wavs))
 
 
+def recognised(hyp):
+    """How many utterances a hypothesis file answers for."""
+    with open(hyp) as f:
+        return len({m.group(1) for m in re.finditer(r"\((u\d+)(?: [-0-9]+)?\)\s*$", f.read(), re.M)})
+
+
 def read_hyps(hyp, count):
     found = {}
     with open(hyp) as f:
@@ -174,7 +180,7 @@ def main():
             rec = os.path.join(folder, tag)
             hyp = os.path.join(rec, "hyp.txt")
             # A run cut short keeps what it recognised: the same voice gives the same files.
-            if os.path.exists(hyp) and sum(1 for _ in open(hyp)) == len(texts):
+            if os.path.exists(hyp) and recognised(hyp) == len(texts):
                 scores[tag] = wer(texts, read_hyps(hyp, len(texts)))
                 continue
             shutil.rmtree(rec, ignore_errors=True)
