@@ -196,7 +196,8 @@ def main():
                     speech_db = rms_db(level)
                     _, n = rate_and_samples(level)
                     noise = os.path.join(rec, "n%d.wav" % i)
-                    sox("-n", "-r", "16000", "-b", "16", "-c", "1", noise, "synth", "%ds" % n,
+                    # -R: the same noise on every run, so that runs compare.
+                    sox("-R", "-n", "-r", "16000", "-b", "16", "-c", "1", noise, "synth", "%ds" % n,
                         "pinknoise", "gain", "-n", "%.2f" % (speech_db - snr))
                     sox("-m", level, noise, target)
                 out.append(target)
