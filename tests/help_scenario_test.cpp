@@ -64,7 +64,8 @@ const Screen kScreens[] = {
 
 struct Heard {
   std::vector<std::string> names;  // every start but the help's
-  int32_t modeAtKey, modeAfter, menuItem, learnItem, bestCursor, cursorColumn;
+  int32_t modeAtKey;
+  testing_support::ScreenState after;
   int64_t helpAt;
 };
 
@@ -75,18 +76,10 @@ Heard Play(const Screen& screen, int shellKey) {
   s.Tap(screen.then, screen.thenKey);
   s.Start();
   s.RunUntil(screen.then - 1);
-  Heard r{};
-  r.modeAtKey = g_mode;
+  const int32_t modeAtKey = g_mode;
   s.RunUntil(screen.then + 1500);
-  for (const std::string& name : s.StartedNames())
-    if (name.rfind("help\\", 0) != 0) r.names.push_back(name);
-  r.modeAfter = g_mode;
-  r.menuItem = g_menuItem;
-  r.learnItem = g_learnItem;
-  r.bestCursor = g_bestCursor;
-  r.cursorColumn = g_cursorColumn;
-  r.helpAt = s.FirstStart(HelpOf(screen.help));
-  return r;
+  return {s.StartedNamesExcept("help\\"), modeAtKey, testing_support::CurrentScreenState(),
+          s.FirstStart(HelpOf(screen.help))};
 }
 
 TEST(HelpKey, EachScreenSaysItsKeysAndGoesOnAsBefore) {
@@ -97,16 +90,10 @@ TEST(HelpKey, EachScreenSaysItsKeysAndGoesOnAsBefore) {
     EXPECT_EQ(helped.helpAt, int64_t(screen.at)) << screen.what;
     EXPECT_EQ(helped.names, plain.names) << screen.what << ": everything else is heard as before";
     EXPECT_EQ(helped.modeAtKey, plain.modeAtKey) << screen.what;
-    EXPECT_EQ(helped.modeAfter, plain.modeAfter) << screen.what << ": the next key does what it did";
-    EXPECT_EQ(helped.menuItem, plain.menuItem) << screen.what;
-    EXPECT_EQ(helped.learnItem, plain.learnItem) << screen.what;
-    EXPECT_EQ(helped.bestCursor, plain.bestCursor) << screen.what;
-    EXPECT_EQ(helped.cursorColumn, plain.cursorColumn) << screen.what;
+    EXPECT_EQ(helped.after, plain.after) << screen.what << ": the next key does what it did";
   }
 }
 
-// The speaker test holds the keys until it ends, so F1 is handled in the menu it returns
-// to; what the test itself would say is there all the same for the screen.
 TEST(HelpKey, TheSpeakerTestHasItsOwnHelp) {
   Scenario s;
   s.Start();

@@ -121,8 +121,7 @@ TEST(LevelKeys, TheLoopStepsDownTenDecibelsWhileTheMenuSpeaks) {
 // the same, apart from the level keys' own answers.
 struct Played {
   std::vector<std::string> names;
-  int32_t mode, cursorRow, cursorColumn, bestCursor, moveMode;
-  int32_t board[BOARD_SIZE][BOARD_SIZE];
+  testing_support::ScreenState state;
 };
 
 template <class Script>
@@ -137,17 +136,7 @@ Played Play(Script script, bool withLevelKeys, uint64_t untilMs) {
   }
   s.Start();
   s.RunUntil(untilMs);
-  Played p{};
-  for (const std::string& name : s.StartedNames())
-    if (name.rfind("game\\level_", 0) != 0) p.names.push_back(name);
-  p.mode = g_mode;
-  p.cursorRow = g_cursorRow;
-  p.cursorColumn = g_cursorColumn;
-  p.bestCursor = g_bestCursor;
-  p.moveMode = g_moveMode;
-  for (int r = 0; r < BOARD_SIZE; ++r)
-    for (int c = 0; c < BOARD_SIZE; ++c) p.board[r][c] = g_board[r][c];
-  return p;
+  return {s.StartedNamesExcept("game\\level_"), testing_support::CurrentScreenState()};
 }
 
 TEST(LevelKeys, NoScreenSeesThem) {
@@ -192,17 +181,12 @@ TEST(LevelKeys, NoScreenSeesThem) {
   for (const Case& c : cases) {
     const Played plain = Play(c.script, false, c.untilMs);
     const Played keyed = Play(c.script, true, c.untilMs);
-    EXPECT_EQ(plain.mode, c.mode) << c.what;
+    EXPECT_EQ(plain.state.mode, c.mode) << c.what;
     EXPECT_EQ(keyed.names, plain.names) << c.what;
-    EXPECT_EQ(keyed.mode, plain.mode) << c.what;
-    EXPECT_EQ(keyed.cursorRow, plain.cursorRow) << c.what;
-    EXPECT_EQ(keyed.cursorColumn, plain.cursorColumn) << c.what;
-    EXPECT_EQ(keyed.bestCursor, plain.bestCursor) << c.what;
-    EXPECT_EQ(keyed.moveMode, plain.moveMode) << c.what;
-    for (int r = 0; r < BOARD_SIZE; ++r)
-      for (int col = 0; col < BOARD_SIZE; ++col) EXPECT_EQ(keyed.board[r][col], plain.board[r][col]) << c.what;
+    EXPECT_EQ(keyed.state, plain.state) << c.what;
   }
 }
+
 
 TEST(LevelKeys, TheLevelsAreKeptForTheNextRun) {
   const std::string settings = testing::TempDir() + "chimebox-levels/chimebox/settings.ini";
