@@ -126,7 +126,8 @@ class Platform {
   virtual bool WriteFileHead(const char* path, const void* data, size_t bytes) = 0;
 
   // ---- The player's own settings: one small text file in the player's configuration
-  // folder ($XDG_CONFIG_HOME/chimebox/settings.ini on Linux, ~/.config when that is unset).
+  // folder ($XDG_CONFIG_HOME/chimebox/settings.ini on Linux, ~/.config when that is unset;
+  // %APPDATA%\Chimebox\settings.ini on Windows).
   // Read whole, at most kMaxSettingsBytes; false when there is none or it cannot be read.
   virtual bool ReadPlayerSettings(std::string* text) = 0;
   // Replaces the file whole: a new file in the same folder renamed over the old, so that a

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds from scratch and runs every test: the suite (unit, scenario and
-# end-to-end tests of the real binary), the suite again under the address and undefined
-# sanitizers, and a short run of every fuzz target.
+# end-to-end tests of the real binary), the Windows build's suite under Wine with a smoke
+# test of its zip, the suite again under the address and undefined sanitizers, and a short
+# run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -13,6 +14,9 @@ echo "== Build and test (release)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j "$JOBS"
 (cd build/release && ctest --output-on-failure -j "$JOBS") | tee build/release-ctest.log
+
+echo "== Windows: cross build, the suite under Wine, the zip, the smoke test"
+JOBS=$JOBS bash scripts/test-windows.sh
 
 echo "== Build and test (address and undefined sanitizers)"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCHIMEBOX_SANITIZE=ON -DCHIMEBOX_BENCH=OFF >/dev/null
@@ -28,7 +32,7 @@ if [ -d tests/fuzz ]; then
 fi
 # One closing line for the whole run: every test of both suites (set -o pipefail has
 # already stopped the script on any failure).
-passed=$(cat build/release-ctest.log build/sanitize-ctest.log |
+passed=$(cat build/release-ctest.log build/windows-ctest.log build/sanitize-ctest.log |
   sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)/\2 \1/p' |
   awk '{p += $1 - $2; f += $2} END {print p " passed, " f " failed"}')
 echo "$passed"

@@ -1,4 +1,5 @@
-#include "platform/posix/posix_files.h"
+// Linux: files and the executable's path through the POSIX calls.
+#include "platform/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -117,7 +118,7 @@ bool MakeFolders(const std::string& folder) {
 
 }  // namespace
 
-long PosixReadFileHead(const char* path, void* buffer, size_t maxBytes) {
+long SystemReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   const int fd = OpenRegularFile(ResolveGamePath(path));
   if (fd < 0) return -1;
   const size_t total = ReadUpTo(fd, static_cast<char*>(buffer), maxBytes);
@@ -125,7 +126,7 @@ long PosixReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   return static_cast<long>(total);
 }
 
-bool PosixWriteFileHead(const char* path, const void* data, size_t bytes) {
+bool SystemWriteFileHead(const char* path, const void* data, size_t bytes) {
   const std::string resolved = ResolveGamePath(path);
   // Never created, never truncated: only an existing file is written, from its first byte.
   const int fd = ::open(resolved.c_str(), O_WRONLY | O_CLOEXEC);
@@ -135,14 +136,14 @@ bool PosixWriteFileHead(const char* path, const void* data, size_t bytes) {
   return ok;
 }
 
-std::string PosixExecutablePath() {
+std::string SystemExecutablePath() {
   char buf[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return std::string();
   return std::string(buf, static_cast<size_t>(n));
 }
 
-std::string PosixSettingsPath() {
+std::string SystemSettingsPath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string folder;
   if (config && config[0] == '/') {
@@ -156,7 +157,7 @@ std::string PosixSettingsPath() {
   return folder + "/chimebox/settings.ini";
 }
 
-bool PosixReadWholeFile(const std::string& path, std::string* text, size_t maxBytes) {
+bool SystemReadWholeFile(const std::string& path, std::string* text, size_t maxBytes) {
   const int fd = OpenRegularFile(path);
   if (fd < 0) return false;
   text->resize(maxBytes);
@@ -165,7 +166,7 @@ bool PosixReadWholeFile(const std::string& path, std::string* text, size_t maxBy
   return true;
 }
 
-bool PosixReplaceFile(const std::string& path, const std::string& text) {
+bool SystemReplaceFile(const std::string& path, const std::string& text) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos || !MakeFolders(path.substr(0, slash))) return false;
   const std::string fresh = path + ".new";
@@ -176,6 +177,10 @@ bool PosixReplaceFile(const std::string& path, const std::string& text) {
   if (ok && ::rename(fresh.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(fresh.c_str());
   return ok;
+}
+
+std::FILE* SystemOpenFile(const std::string& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
 }
 
 }  // namespace plat

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "platform/posix/posix_files.h"
+#include "platform/files.h"
 #include "platform/virtual/virtual_platform.h"
 
 namespace {
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
 
   // The game lives beside this tool in the build, unless told otherwise.
   if (game.empty()) {
-    const std::string self = plat::PosixExecutablePath();
+    const std::string self = plat::SystemExecutablePath();
     game = self.substr(0, self.find_last_of('/') + 1);
   }
   if (game.back() != '/') game += '/';
