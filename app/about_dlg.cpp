@@ -1,5 +1,5 @@
 #include "app/app.h"
-#include "app/globals.h"
+#include "state/game_state.h"
 
 // The About box is a picture drawn inside the main window: there is no system menu to
 // reach a separate dialog from, and a modal box would stop the tick. It also says what it
@@ -7,7 +7,7 @@
 void CAboutDlg::Open() {
   m_open = true;
   plat::g_platform->ShowAboutBox((g_programFolder + "about.bmp").c_str(), true);
-  m_speech = LoadSound("game\\about.vgz");
+  m_speech = LoadSound(ABOUT_SOUND_FILE);
   PlayOnce(m_speech, plat::PAN_CENTER, plat::VOLUME_FULL);
 }
 

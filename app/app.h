@@ -11,6 +11,13 @@
 constexpr int MAIN_WINDOW_WIDTH = 215;
 constexpr int MAIN_WINDOW_HEIGHT = 228;
 
+// The tick: one timer, every 100 ms.
+constexpr uint32_t TICK_TIMER_ID = 1;
+constexpr uint32_t TICK_INTERVAL_MS = 100;
+
+// What the About box says.
+inline constexpr const char* ABOUT_SOUND_FILE = "game\\about.vgz";
+
 class CAboutDlg {
  public:
   void Open();
@@ -70,7 +77,6 @@ class CGameApp {
 };
 
 extern CGameApp theApp;
-extern CMainDlg* g_mainWindow;  // null until the first start-up stage has succeeded
 
 // The whole program on the platform in g_platform; returns the process exit status:
 // 0, or 1 when there was no window to take the keyboard.

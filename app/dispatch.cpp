@@ -1,6 +1,5 @@
 #include "app/dispatch.h"
 
-#include "app/globals.h"
 #include "menu/intro.h"
 #include "menu/learn.h"
 #include "menu/menu.h"
@@ -9,6 +8,7 @@
 #include "puzzle/level_end.h"
 #include "scores/announcements.h"
 #include "scores/send_score.h"
+#include "state/game_state.h"
 
 int DispatchKeyDown(int vk) {
   // The mode is read once: a handler that changes it does not get the key twice.

@@ -2,13 +2,7 @@
 
 #include "app/app.h"
 #include "app/dispatch.h"
-#include "app/globals.h"
-
-bool g_controllerEnabled = false;
-uint32_t g_controllerKeysHeld = 0;
-uint32_t g_controllerStickHeld = 0;
-int g_controllerRepeatVk = 0;
-uint64_t g_controllerRepeatAtMs = 0;
+#include "state/game_state.h"
 
 namespace {
 

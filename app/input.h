@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "state/game_state.h"
 
 // The stick stands for an arrow beyond this, and lets go of it only back inside the release
 // bound, so that a stick held near the edge does not chatter.
@@ -16,13 +17,6 @@ constexpr int CONTROLLER_STICK_RELEASE = 400;
 constexpr uint64_t CONTROLLER_REPEAT_DELAY_MS = 500;
 constexpr uint64_t CONTROLLER_REPEAT_INTERVAL_MS = 100;
 
-extern bool g_controllerEnabled;  // a controller is set up and polled on every timer message
-
-// Lifetime: from the first reading of the controller until it is released.
-extern uint32_t g_controllerKeysHeld;   // one bit per mapped key the controller holds down
-extern uint32_t g_controllerStickHeld;  // one bit per arrow the stick alone would hold
-extern int g_controllerRepeatVk;        // the direction that repeats; 0 for none
-extern uint64_t g_controllerRepeatAtMs; // when it repeats next
 
 void HandleKeyDown(int vk);  // sends the window its close request when the dispatch says so
 void HandleKeyUp(int vk);

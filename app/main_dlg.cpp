@@ -2,22 +2,17 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/dispatch.h"
-#include "app/globals.h"
-#include "app/input.h"
-#include "app/startup.h"
 
-CMainDlg* g_mainWindow = nullptr;
+#include "app/dispatch.h"
+#include "app/input.h"
+#include "app/player_settings.h"
+#include "app/shell_keys.h"
+#include "app/startup.h"
+#include "state/game_state.h"
 
 namespace {
 
 constexpr char kErrorCaption[] = "Error!";
-
-// The folder of a full path, up to and including its last separator; "" without one.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 }  // namespace
 
@@ -28,7 +23,7 @@ void CMainDlg::DoModal() {
 }
 
 void CMainDlg::OnInitDialog() {
-  const std::string iconPath = FolderOf(plat::g_platform->ExecutablePath()) + "icon.bmp";
+  const std::string iconPath = plat::FolderOf(plat::g_platform->ExecutablePath()) + "icon.bmp";
   if (!plat::g_platform->CreateMainWindow("Chimebox", MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT,
                                           iconPath.c_str())) {
     m_noWindow = true;  // no window system: nothing to take the keyboard, nothing to run in
@@ -51,7 +46,7 @@ void CMainDlg::OnInitDialog() {
 bool CMainDlg::InitPaths() {
   const std::string exe = plat::g_platform->ExecutablePath();
   if (exe.empty()) return false;
-  g_programFolder = FolderOf(exe);
+  g_programFolder = plat::FolderOf(exe);
   g_mainWindow = this;
   return true;
 }
@@ -65,6 +60,7 @@ bool CMainDlg::InitSystems() {
   m_timerSet = true;
   m_nextTickMs = plat::g_platform->NowMs() + TICK_INTERVAL_MS;
   g_controllerEnabled = InitController() >= 0;
+  LoadPlayerSettings();
   return InitGameSystems();
 }
 
@@ -124,8 +120,12 @@ void CMainDlg::HandleEvent(const plat::Event& event) {
       return;
     case plat::EventType::KeyDown:
       // Alt makes a system key: Alt+F4 closes the window, the rest never reach the game.
-      if (event.alt) {
+      if (event.systemKey) {
         if (event.vk == plat::VK_F4) Close();
+        return;
+      }
+      if (IsShellKey(event.vk)) {
+        HandleShellKey(event.vk);
         return;
       }
       if (m_about.IsOpen()) {
@@ -139,7 +139,7 @@ void CMainDlg::HandleEvent(const plat::Event& event) {
       HandleKeyDown(event.vk);
       return;
     case plat::EventType::KeyUp:
-      if (event.alt || m_about.IsOpen() || event.vk == plat::VK_F1) return;
+      if (event.systemKey || m_about.IsOpen() || event.vk == plat::VK_F1 || IsShellKey(event.vk)) return;
       HandleKeyUp(event.vk);
       return;
   }

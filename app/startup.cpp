@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
-#include "app/globals.h"
 #include "menu/intro.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
 #include "puzzle/board.h"
 #include "scores/spoken_numbers.h"
+#include "state/game_state.h"
 
 bool InitGameSystems() {
   SeedRandom(plat::g_platform->WallClockSeconds());
@@ -20,6 +20,7 @@ bool InitGameSystems() {
 void ReleaseGameSounds() {
   ReleaseMenuSounds();
   ReleaseScoreSounds();
+  ReleaseSoundSet(g_levelKeySounds, LEVEL_KEY_SOUND_COUNT);
 }
 
 // A Control handled before the first paint has already taken the game to the menu, and

@@ -58,6 +58,9 @@ class ProbeDevice : public plat::AudioDevice {
   void SetCurrentPosition(plat::VoiceId v, uint32_t frame) override { inner_->SetCurrentPosition(v, frame); }
   void SetPan(plat::VoiceId v, int32_t pan) override { inner_->SetPan(v, pan); }
   void SetVolume(plat::VoiceId v, int32_t volume) override { inner_->SetVolume(v, volume); }
+  void SetCategory(plat::VoiceId v, plat::SoundCategory c) override { inner_->SetCategory(v, c); }
+  void SetCategoryLevel(plat::SoundCategory c, int32_t level) override { inner_->SetCategoryLevel(c, level); }
+  void SetMasterLevel(int32_t level) override { inner_->SetMasterLevel(level); }
   void Play(plat::VoiceId v, bool looped) override {
     inner_->Play(v, looped);
     if (g_armed.exchange(false)) {
@@ -188,7 +191,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no press started a sound\n");
     return 1;
   }
-  const double periodMs = 1000.0 * plat::Mixer::kPeriodFrames / 48000.0;
+  const double periodMs = 1000.0 * plat::Mixer::kPeriodFrames / double(plat::Mixer::kDeviceRate);
   const double median = Percentile(results.toMixedMs, 0.5), p99 = Percentile(results.toMixedMs, 0.99);
   const double goal = periodMs + 1.0;
   std::printf("%zu presses (%d without a sound)\n", results.toMixedMs.size(), results.missed);

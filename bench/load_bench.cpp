@@ -26,7 +26,7 @@
 #include "platform/posix/posix_files.h"
 #include "platform/virtual/virtual_platform.h"
 #include "puzzle/level.h"
-#include "tests/support/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ class RecordingPlatform : public plat::VirtualPlatform {
 };
 
 void Prepare(plat::VirtualPlatform& vp) {
-  testing_support::ResetGameState();
+  ResetAllState();
   vp.SetExecutablePath(kGameFolder + "chimebox");
   vp.SetHrtfTablePath(kGameFolder + plat::kHrtfTableFile);
   plat::g_platform = &vp;

@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
-constexpr uint32_t kPeriod = 256;
+constexpr uint32_t kRate = plat::Mixer::kDeviceRate;
+constexpr uint32_t kPeriod = plat::Mixer::kPeriodFrames;
 constexpr uint32_t kRestartFrames = kRate * 300 / 1000;
 
 struct Sound {

@@ -29,6 +29,7 @@
 
 #include "bench/raw_reads.h"
 #include "sound/sound_file_format.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -1,14 +1,11 @@
 #include "menu/intro.h"
 
-#include "app/globals.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
-
-SoundBuffer g_introSound = 0;
-SoundBuffer g_exitSound = 0;
+#include "state/game_state.h"
 
 void StartIntro() {
-  g_introSound = LoadSound("game\\game_intro.vgz");
+  g_introSound = LoadSound(INTRO_SOUND_FILE);
   PlayOnce(g_introSound, plat::PAN_CENTER, plat::VOLUME_FULL);
 }
 
@@ -35,7 +32,7 @@ int StartMenu() {
 }
 
 void PlayExitSound() {
-  g_exitSound = LoadSound("game\\exit_game.vgz");
+  g_exitSound = LoadSound(EXIT_SOUND_FILE);
   PlayAndWait(g_exitSound, plat::PAN_CENTER, plat::VOLUME_FULL);
   ReleaseSound(g_exitSound);
 }

@@ -3,8 +3,8 @@
 
 #include "sound/sound.h"
 
-extern SoundBuffer g_introSound;
-extern SoundBuffer g_exitSound;
+inline constexpr const char* INTRO_SOUND_FILE = "game\\game_intro.vgz";
+inline constexpr const char* EXIT_SOUND_FILE = "game\\exit_game.vgz";
 
 void StartIntro();
 void IntroKey(int vk);

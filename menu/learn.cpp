@@ -3,23 +3,11 @@
 #include "menu/menu.h"
 #include "platform/platform.h"
 
-SoundBuffer g_learnSounds[LEARN_SOUND_COUNT];
-int32_t g_learnItem = 0;
-
 namespace {
 
 constexpr int kLearnEntries = 9;
 constexpr int kFirstGameSound = 9;  // Enter on entry n plays slot 9 + n
 constexpr int kLeaveEntry = 8;
-
-// Descriptions first, then the level's own sounds that they describe.
-const char* const kLearnSoundFiles[LEARN_SOUND_COUNT] = {
-    "learn\\1.vgz",       "learn\\2.vgz",       "learn\\3.vgz",       "learn\\4.vgz",
-    "learn\\5.vgz",       "learn\\6.vgz",       "learn\\7.vgz",       "learn\\8.vgz",
-    "learn\\9.vgz",       "Level1\\1_1.vgz",    "Level1\\2_1.vgz",    "Level1\\3_1.vgz",
-    "Level1\\next.vgz",   "Level1\\move1.vgz",  "Level1\\move2.vgz",  "Level1\\move3.vgz",
-    "Level1\\move4.vgz",
-};
 
 void Leave() {
   StopLearnSounds();
@@ -31,13 +19,7 @@ void Leave() {
 
 int StartLearn() {
   g_learnItem = 0;
-  for (int slot = 0; slot < LEARN_SOUND_COUNT; ++slot) {
-    g_learnSounds[slot] = LoadSound(kLearnSoundFiles[slot]);
-    if (g_learnSounds[slot] == 0) {
-      ReleaseLearnSounds();
-      return 0;
-    }
-  }
+  if (!LoadSoundSet(g_learnSounds, LEARN_SOUND_FILES, LEARN_SOUND_COUNT)) return 0;
   PlayOnce(g_learnSounds[0], plat::PAN_CENTER, plat::VOLUME_FULL);
   return 1;
 }
@@ -79,6 +61,4 @@ void StopLearnSounds() {
   for (SoundBuffer sound : g_learnSounds) StopSound(sound);
 }
 
-void ReleaseLearnSounds() {
-  for (SoundBuffer& sound : g_learnSounds) ReleaseSound(sound);
-}
+void ReleaseLearnSounds() { ReleaseSoundSet(g_learnSounds, LEARN_SOUND_COUNT); }

@@ -5,9 +5,14 @@
 
 #include "sound/sound.h"
 
-constexpr int LEARN_SOUND_COUNT = 17;
-extern SoundBuffer g_learnSounds[LEARN_SOUND_COUNT];
-extern int32_t g_learnItem;
+// Descriptions first, then the level's own sounds that they describe.
+inline constexpr const char* LEARN_SOUND_FILES[LEARN_SOUND_COUNT] = {
+    "learn\\1.vgz",       "learn\\2.vgz",       "learn\\3.vgz",       "learn\\4.vgz",
+    "learn\\5.vgz",       "learn\\6.vgz",       "learn\\7.vgz",       "learn\\8.vgz",
+    "learn\\9.vgz",       "Level1\\1_1.vgz",    "Level1\\2_1.vgz",    "Level1\\3_1.vgz",
+    "Level1\\next.vgz",   "Level1\\move1.vgz",  "Level1\\move2.vgz",  "Level1\\move3.vgz",
+    "Level1\\move4.vgz",
+};
 
 int StartLearn();
 void LearnKey(int vk);

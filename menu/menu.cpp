@@ -1,6 +1,5 @@
 #include "menu/menu.h"
 
-#include "app/globals.h"
 #include "menu/learn.h"
 #include "menu/speaker_test.h"
 #include "platform/platform.h"
@@ -8,20 +7,9 @@
 #include "scores/announcements.h"
 #include "scores/send_score.h"
 #include "scores/spoken_numbers.h"
-
-SoundBuffer g_menuSounds[MENU_SOUND_COUNT];
-int32_t g_menuItem = MENU_PROMPT;
+#include "state/game_state.h"
 
 namespace {
-
-// Slot n holds the announcement of entry n. Entries 2 and 3 do not exist, but their
-// slots (and a second background) are loaded like the others.
-const char* const kMenuSoundFiles[MENU_SOUND_COUNT] = {
-    "menu\\arrows.vgz",          "menu\\start_game.vgz",    "menu\\start_game.vgz",
-    "menu\\start_game.vgz",      "menu\\test_speakers.vgz", "menu\\learn_game_sounds.vgz",
-    "menu\\final_score.vgz",     "menu\\view_top_10.vgz",   "menu\\send_score.vgz",
-    "menu\\quit.vgz",            "menu\\bgrn.vgz",          "menu\\bgrn.vgz",
-};
 
 void StepUp() {
   g_menuItem = g_menuItem - 1;
@@ -85,20 +73,9 @@ void Choose() {
 
 }  // namespace
 
-int LoadMenuSounds() {
-  for (int slot = 0; slot < MENU_SOUND_COUNT; ++slot) {
-    g_menuSounds[slot] = LoadSound(kMenuSoundFiles[slot]);
-    if (g_menuSounds[slot] == 0) {
-      ReleaseMenuSounds();
-      return 0;
-    }
-  }
-  return 1;
-}
+int LoadMenuSounds() { return LoadSoundSet(g_menuSounds, MENU_SOUND_FILES, MENU_SOUND_COUNT); }
 
-void ReleaseMenuSounds() {
-  for (SoundBuffer& sound : g_menuSounds) ReleaseSound(sound);
-}
+void ReleaseMenuSounds() { ReleaseSoundSet(g_menuSounds, MENU_SOUND_COUNT); }
 
 void StopMenuPrompts() {
   for (int slot = 0; slot < MENU_SOUND_COUNT; ++slot)

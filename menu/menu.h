@@ -16,14 +16,18 @@ enum : int32_t {
   MENU_QUIT = 9,
 };
 
-constexpr int MENU_SOUND_COUNT = 12;
 constexpr int MENU_SOUND_PROMPT = 0;
 constexpr int MENU_SOUND_BACKGROUND = 10;
 
-// Lifetime: from start-up to the window's destruction.
-extern SoundBuffer g_menuSounds[MENU_SOUND_COUNT];
-// Lifetime: whole run; kept while other screens run.
-extern int32_t g_menuItem;
+
+// Slot n holds the announcement of entry n. Entries 2 and 3 do not exist, but their
+// slots (and a second background) are loaded like the others.
+inline constexpr const char* MENU_SOUND_FILES[MENU_SOUND_COUNT] = {
+    "menu\\arrows.vgz",          "menu\\start_game.vgz",    "menu\\start_game.vgz",
+    "menu\\start_game.vgz",      "menu\\test_speakers.vgz", "menu\\learn_game_sounds.vgz",
+    "menu\\final_score.vgz",     "menu\\view_top_10.vgz",   "menu\\send_score.vgz",
+    "menu\\quit.vgz",            "menu\\bgrn.vgz",          "menu\\bgrn.vgz",
+};
 
 int LoadMenuSounds();
 void ReleaseMenuSounds();

@@ -3,24 +3,17 @@
 #include "menu/menu.h"
 #include "platform/platform.h"
 
-SpeakerTestChannel g_speakerTest[SPEAKER_TEST_CHANNELS];
-
 namespace {
 
 struct ChannelPlace {
-  const char* file;
   float x;
   float z;
 };
 
 // Ahead left and right, then behind left and right; every one inside the minimum
 // distance, so none is quietened by distance.
-const ChannelPlace kChannels[SPEAKER_TEST_CHANNELS] = {
-    {"TestSpk\\f_left.vgz", -1.0f, 5.0f},
-    {"TestSpk\\f_right.vgz", 1.0f, 5.0f},
-    {"TestSpk\\f_left1.vgz", -8.0f, -5.0f},
-    {"TestSpk\\f_right1.vgz", 8.0f, -5.0f},
-};
+const ChannelPlace kChannelPlaces[SPEAKER_TEST_CHANNELS] = {
+    {-1.0f, 5.0f}, {1.0f, 5.0f}, {-8.0f, -5.0f}, {8.0f, -5.0f}};
 constexpr float kMinDistance = 10.0f;
 constexpr uint32_t kPauseMs = 1000;
 
@@ -36,23 +29,16 @@ void ReleaseChannels() {
 }  // namespace
 
 int RunSpeakerTest() {
+  SoundBuffer sounds[SPEAKER_TEST_CHANNELS] = {};
+  if (!LoadSoundSet(sounds, SPEAKER_TEST_FILES, SPEAKER_TEST_CHANNELS, LoadSound3D)) return 0;
   for (int i = 0; i < SPEAKER_TEST_CHANNELS; ++i) {
-    SpeakerTestChannel& channel = g_speakerTest[i];
-    channel.sound = LoadSound3D(kChannels[i].file);
-    if (channel.sound == 0) {
-      ReleaseChannels();
-      return 0;
-    }
-    channel.position = QuerySound3D(channel.sound);
-    if (channel.position == 0) {
-      ReleaseChannels();
-      return 0;
-    }
+    g_speakerTest[i].sound = sounds[i];
+    g_speakerTest[i].position = QuerySound3D(sounds[i]);
   }
   for (int i = 0; i < SPEAKER_TEST_CHANNELS; ++i) {
     SpeakerTestChannel& channel = g_speakerTest[i];
     SetSoundMinDistance(channel.position, kMinDistance);
-    SetSoundPosition(channel.position, kChannels[i].x, 0.0f, kChannels[i].z);
+    SetSoundPosition(channel.position, kChannelPlaces[i].x, 0.0f, kChannelPlaces[i].z);
     PlayAndWait(channel.sound, plat::PAN_CENTER, plat::VOLUME_FULL);
     plat::g_platform->Sleep(kPauseMs);
   }

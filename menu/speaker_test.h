@@ -3,13 +3,9 @@
 
 #include "sound/sound.h"
 
-struct SpeakerTestChannel {
-  SoundBuffer sound = 0;
-  SoundBuffer3D position = 0;
-};
-
-constexpr int SPEAKER_TEST_CHANNELS = 4;
-extern SpeakerTestChannel g_speakerTest[SPEAKER_TEST_CHANNELS];
+// Ahead left and right, then behind left and right.
+inline constexpr const char* SPEAKER_TEST_FILES[SPEAKER_TEST_CHANNELS] = {
+    "TestSpk\\f_left.vgz", "TestSpk\\f_right.vgz", "TestSpk\\f_left1.vgz", "TestSpk\\f_right1.vgz"};
 
 int RunSpeakerTest();
 void SpeakerTestKey(int vk);

@@ -36,6 +36,15 @@ constexpr int32_t PAN_RIGHT = 10000;
 constexpr int32_t VOLUME_FULL = 0;
 constexpr int32_t VOLUME_SILENT = -10000;
 
+// What a voice carries, each kind with its own level under the master level. While any
+// speech plays, music steps down (ducks) and comes back when it ends.
+enum class SoundCategory : uint8_t {
+  kEffects = 0,  // cells, moves, signals: everything that is neither of the others
+  kSpeech = 1,   // the spoken recordings
+  kMusic = 2,    // the looped backgrounds
+};
+constexpr int kSoundCategories = 3;
+
 class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
@@ -51,6 +60,7 @@ class AudioDevice {
   virtual void SetCurrentPosition(VoiceId voice, uint32_t frame) = 0;
   virtual void SetPan(VoiceId voice, int32_t pan) = 0;        // -10000..10000; positional: refused
   virtual void SetVolume(VoiceId voice, int32_t volume) = 0;  // -10000..0
+  virtual void SetCategory(VoiceId voice, SoundCategory category) = 0;  // kEffects until set
   virtual void Play(VoiceId voice, bool looped) = 0;          // from the current position
   virtual void Stop(VoiceId voice) = 0;                       // keeps the position
   virtual uint32_t GetStatus(VoiceId voice) = 0;              // VOICE_* bits, 0 when unknown
@@ -60,6 +70,12 @@ class AudioDevice {
   // beyond it.
   virtual void Set3DPosition(VoiceId voice, float x, float y, float z) = 0;
   virtual void SetMinDistance(VoiceId voice, float distance) = 0;
+
+  // The player's levels, in hundredths of a decibel from the sound's own level (0), for one
+  // kind of sound and for everything; VOLUME_SILENT or below is off. Changes are heard from
+  // the next period on, ramped like any gain change.
+  virtual void SetCategoryLevel(SoundCategory category, int32_t level) = 0;
+  virtual void SetMasterLevel(int32_t level) = 0;
 
   // The listener exists only to be held and released; nothing is set on it.
   virtual ListenerId CreateListener() = 0;

@@ -4,4 +4,9 @@ namespace plat {
 
 Platform* g_platform = nullptr;
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 }  // namespace plat

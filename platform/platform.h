@@ -42,7 +42,7 @@ enum class EventType {
 struct Event {
   EventType type = EventType::Paint;
   int vk = 0;        // KeyDown, KeyUp: virtual-key code; 0 for keys the game has no code for
-  bool alt = false;  // KeyDown, KeyUp: Alt was held, so this is a system key
+  bool systemKey = false;  // KeyDown, KeyUp: Alt was held, or F10: never the game's
 };
 
 // The controller's buttons by their place on a standard pad, whatever the maker prints on
@@ -119,6 +119,14 @@ class Platform {
   // write is shorter; false when the file cannot be opened for writing.
   virtual bool WriteFileHead(const char* path, const void* data, size_t bytes) = 0;
 
+  // ---- The player's own settings: one small text file in the player's configuration
+  // folder ($XDG_CONFIG_HOME/chimebox/settings.ini on Linux, ~/.config when that is unset).
+  // Read whole, at most kMaxSettingsBytes; false when there is none or it cannot be read.
+  virtual bool ReadPlayerSettings(std::string* text) = 0;
+  // Replaces the file whole: a new file in the same folder renamed over the old, so that a
+  // crash leaves either the old file or the new. Makes the folder; false when it cannot.
+  virtual bool WritePlayerSettings(const std::string& text) = 0;
+
   // ---- Sound: the one output device, or null when the system has none.
   virtual AudioDevice* OpenAudioDevice() = 0;
   virtual void CloseAudioDevice() = 0;
@@ -133,7 +141,12 @@ class Platform {
   virtual HttpResult HttpGet(const std::string& url, std::string* body, size_t maxBody) = 0;
 };
 
+constexpr size_t kMaxSettingsBytes = 65536;
+
 // The platform in use; set once before the game starts and never changed while it runs.
 extern Platform* g_platform;
+
+// The folder of a path, ending in its separator; "" when the path names no folder.
+std::string FolderOf(const std::string& path);
 
 }  // namespace plat

@@ -1,11 +1,5 @@
 #include "puzzle/board.h"
 
-// Solved from the start, so that the board holds each sound once even before a level.
-int32_t g_board[BOARD_SIZE][BOARD_SIZE] = {{2, 3, 4}, {5, 6, 7}, {8, 9, 10}};
-int32_t g_cursorRow = 0;
-int32_t g_cursorColumn = 0;
-uint32_t g_randomState = 1;
-
 namespace {
 
 constexpr int SHUFFLE_STEPS = 100;

@@ -4,13 +4,7 @@
 
 #include <cstdint>
 
-constexpr int BOARD_SIZE = 3;
-
-// Lifetime: whole run.
-extern int32_t g_board[BOARD_SIZE][BOARD_SIZE];  // [row][column]
-extern int32_t g_cursorRow;
-extern int32_t g_cursorColumn;
-extern uint32_t g_randomState;
+#include "state/game_state.h"
 
 void ResetBoard();
 void RotateRowLeft(int row);

@@ -1,16 +1,10 @@
 #include "puzzle/level.h"
 
-#include "app/globals.h"
 #include "platform/platform.h"
 #include "puzzle/board.h"
 #include "puzzle/level_end.h"
 #include "scores/best_scores.h"
-
-SoundBuffer g_levelSounds[LEVEL_SOUND_COUNT];
-SoundListener3D g_levelListener = plat::kNoListener;
-int32_t g_levelRunning = 0;
-uint8_t g_moveMode = 0;
-int32_t g_levelTicks = 0;
+#include "state/game_state.h"
 
 namespace {
 
@@ -26,14 +20,6 @@ enum : int {
   LEVEL_SND_STOP = 16,
 };
 
-const char* const LEVEL_SOUND_FILES[LEVEL_SOUND_COUNT] = {
-    "level1\\bgrn.vgz",  "level1\\start.vgz", "level1\\1_1.vgz",   "level1\\1_2.vgz",
-    "level1\\1_3.vgz",   "level1\\2_1.vgz",   "level1\\2_2.vgz",   "level1\\2_3.vgz",
-    "level1\\3_1.vgz",   "level1\\3_2.vgz",   "level1\\3_3.vgz",   "level1\\move1.vgz",
-    "level1\\move2.vgz", "level1\\move3.vgz", "level1\\move4.vgz", "level1\\next.vgz",
-    "level1\\stop.vgz",
-};
-
 // The cell is heard from the side of its column.
 constexpr int32_t COLUMN_PAN[BOARD_SIZE] = {plat::PAN_LEFT, plat::PAN_CENTER, plat::PAN_RIGHT};
 
@@ -45,8 +31,8 @@ void CursorHome() {
 void StartClock() {
   g_levelRunning = 1;
   g_levelTicks = 0;
-  PlayLooped(g_levelSounds[LEVEL_SND_BACKGROUND], 0, 0);
-  PlayAndWait(g_levelSounds[LEVEL_SND_START], 0, 0);
+  PlayLooped(g_levelSounds[LEVEL_SND_BACKGROUND], plat::PAN_CENTER, plat::VOLUME_FULL);
+  PlayAndWait(g_levelSounds[LEVEL_SND_START], plat::PAN_CENTER, plat::VOLUME_FULL);
   ShuffleBoard();
   CursorHome();
   PlayCursorCell();
@@ -57,7 +43,7 @@ void StartClock() {
 void StopClock() {
   g_levelRunning = 0;
   StopSound(g_levelSounds[LEVEL_SND_BACKGROUND]);
-  PlayAndWait(g_levelSounds[LEVEL_SND_STOP], 0, 0);
+  PlayAndWait(g_levelSounds[LEVEL_SND_STOP], plat::PAN_CENTER, plat::VOLUME_FULL);
   ResetBoard();
   CursorHome();
   PlayCursorCell();
@@ -87,7 +73,7 @@ void ArrowKey(int rowStep, int columnStep, void (*rotation)(int), int line, int 
     return;
   }
   rotation(line);
-  PlayAndWait(g_levelSounds[moveSound], 0, 0);
+  PlayAndWait(g_levelSounds[moveSound], plat::PAN_CENTER, plat::VOLUME_FULL);
   PlayCursorCell();
   CheckLevelWon();
 }
@@ -97,18 +83,13 @@ void ArrowKey(int rowStep, int columnStep, void (*rotation)(int), int line, int 
 int LoadLevelSounds() {
   g_levelListener = CreateListener3D();
   if (g_levelListener == plat::kNoListener) return 0;
-  for (int index = 0; index < LEVEL_SOUND_COUNT; ++index) {
-    g_levelSounds[index] = LoadSound(LEVEL_SOUND_FILES[index]);
-    if (!g_levelSounds[index]) {
-      ReleaseLevelSounds();
-      return 0;
-    }
-  }
-  return 1;
+  if (LoadSoundSet(g_levelSounds, LEVEL_SOUND_FILES, LEVEL_SOUND_COUNT)) return 1;
+  ReleaseLevelSounds();
+  return 0;
 }
 
 void ReleaseLevelSounds() {
-  for (SoundBuffer& sound : g_levelSounds) ReleaseSound(sound);
+  ReleaseSoundSet(g_levelSounds, LEVEL_SOUND_COUNT);
   if (g_levelListener != plat::kNoListener) ReleaseListener3D(g_levelListener);
 }
 
@@ -120,8 +101,8 @@ void StopLevelSoundsExceptBackground() {
 void PlayCursorCell() {
   StopLevelSoundsExceptBackground();
   const int32_t pan = COLUMN_PAN[g_cursorColumn];
-  PlayOnce(g_levelSounds[LEVEL_SND_CUE], pan, 0);
-  PlayOnce(g_levelSounds[CellUnderCursor()], pan, 0);
+  PlayOnce(g_levelSounds[LEVEL_SND_CUE], pan, plat::VOLUME_FULL);
+  PlayOnce(g_levelSounds[CellUnderCursor()], pan, plat::VOLUME_FULL);
 }
 
 int StartLevel() {
@@ -178,7 +159,7 @@ void LevelKeyUp(int vk) {
 
 int LevelTick() {
   ++g_levelTicks;
-  if (g_levelTicks > LEVEL_TICK_LIMIT) LevelKeyDown(plat::VK_ESCAPE);  // out of time
+  if (g_levelTicks > LEVEL_TICK_LIMIT) AbandonLevel();  // out of time: as Escape does
   return 1;
 }
 

@@ -6,15 +6,16 @@
 
 #include "sound/sound.h"
 
-constexpr int LEVEL_SOUND_COUNT = 17;
 constexpr int32_t LEVEL_TICK_LIMIT = 18000;
 
-// Lifetime: from StartLevel to the end of the level.
-extern SoundBuffer g_levelSounds[LEVEL_SOUND_COUNT];
-extern SoundListener3D g_levelListener;
-extern int32_t g_levelRunning;
-extern uint8_t g_moveMode;
-extern int32_t g_levelTicks;
+// Slot by slot; the cell sounds sit at their own sound numbers 2..10.
+inline constexpr const char* LEVEL_SOUND_FILES[LEVEL_SOUND_COUNT] = {
+    "level1\\bgrn.vgz",  "level1\\start.vgz", "level1\\1_1.vgz",   "level1\\1_2.vgz",
+    "level1\\1_3.vgz",   "level1\\2_1.vgz",   "level1\\2_2.vgz",   "level1\\2_3.vgz",
+    "level1\\3_1.vgz",   "level1\\3_2.vgz",   "level1\\3_3.vgz",   "level1\\move1.vgz",
+    "level1\\move2.vgz", "level1\\move3.vgz", "level1\\move4.vgz", "level1\\next.vgz",
+    "level1\\stop.vgz",
+};
 
 int StartLevel();
 int LevelKeyDown(int vk);

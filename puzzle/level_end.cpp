@@ -1,11 +1,9 @@
 #include "puzzle/level_end.h"
 
-#include "app/globals.h"
 #include "platform/platform.h"
 #include "scores/announcements.h"
 #include "scores/spoken_numbers.h"
-
-SoundBuffer g_gameOverSound = plat::kNoVoice;
+#include "state/game_state.h"
 
 namespace {
 
@@ -20,9 +18,9 @@ void GoToFinalScore() {
 // Without the announcement the tick keeps the value the level left, and only Control (or a
 // tick, if it is on) leads on to the score.
 void SayGameOver() {
-  g_gameOverSound = LoadSound("game\\say_game_over.vgz");
+  g_gameOverSound = LoadSound(GAME_OVER_SOUND_FILE);
   if (!g_gameOverSound) return;
-  PlayOnce(g_gameOverSound, 0, 0);
+  PlayOnce(g_gameOverSound, plat::PAN_CENTER, plat::VOLUME_FULL);
   g_tickEnabled = 1;
 }
 

@@ -3,7 +3,7 @@
 
 #include "sound/sound.h"
 
-extern SoundBuffer g_gameOverSound;
+inline constexpr const char* GAME_OVER_SOUND_FILE = "game\\say_game_over.vgz";
 
 void SayGameOver();
 int LevelEndKeyDown(int vk);

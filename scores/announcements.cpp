@@ -1,12 +1,10 @@
 #include "scores/announcements.h"
 
-#include "app/globals.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
 #include "scores/best_scores.h"
 #include "scores/spoken_numbers.h"
-
-int32_t g_sayPosition = 0;
+#include "state/game_state.h"
 
 namespace {
 
@@ -37,7 +35,7 @@ void SayBestEntry() {
   BuildScoreSequence(ANNOUNCE_BEST_SCORES);
   g_sayPosition = 0;
   if (g_saySequence[0] == SND_RETURN_TO_MENU) {
-    PlayOnce(g_scoreSounds[SND_RETURN_TO_MENU], 0, 0);
+    PlayOnce(g_scoreSounds[SND_RETURN_TO_MENU], plat::PAN_CENTER, plat::VOLUME_FULL);
   } else {
     g_tickEnabled = 1;
   }
@@ -99,7 +97,7 @@ void ScoreAnnouncementTick() {
   ++g_sayPosition;
   const int32_t next = WordAt(g_sayPosition);
   if (next != SAY_END) {
-    PlayOnce(g_scoreSounds[next], 0, 0);
+    PlayOnce(g_scoreSounds[next], plat::PAN_CENTER, plat::VOLUME_FULL);
     return;
   }
 
@@ -123,8 +121,8 @@ void ScoreScreenKey(int vk) {
 }
 
 void SayPlace(int place) {
-  PlayAndWait(g_scoreSounds[SND_MADE_IT], 0, 0);
-  if (place >= 0 && place <= LAST_NUMBER_WORD) PlayAndWait(g_scoreSounds[place], 0, 0);
+  PlayAndWait(g_scoreSounds[SND_MADE_IT], plat::PAN_CENTER, plat::VOLUME_FULL);
+  if (place >= 0 && place <= LAST_NUMBER_WORD) PlayAndWait(g_scoreSounds[place], plat::PAN_CENTER, plat::VOLUME_FULL);
 }
 
-void SayNotEnough() { PlayAndWait(g_scoreSounds[SND_NOT_ENOUGH], 0, 0); }
+void SayNotEnough() { PlayAndWait(g_scoreSounds[SND_NOT_ENOUGH], plat::PAN_CENTER, plat::VOLUME_FULL); }

@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-extern int32_t g_sayPosition;
-
 void StartScoreAnnouncement(int kind);
 void ScoreAnnouncementTick();
 void ScoreScreenKey(int vk);

@@ -4,12 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/globals.h"
 #include "platform/platform.h"
-
-int32_t g_bestScores[BEST_TABLE_SIZE];
-int32_t g_bestLastIndex = 0;
-int32_t g_bestCursor = 0;
+#include "state/game_state.h"
 
 namespace {
 

@@ -4,14 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int BEST_TABLE_SIZE = 11;
-constexpr int BEST_RECORD_SIZE = 7;
+#include "state/game_state.h"
 
-// Lifetime: whole run; reloaded from best.dat at every visit of the best-score screen and
-// at every won level.
-extern int32_t g_bestScores[BEST_TABLE_SIZE];
-extern int32_t g_bestLastIndex;
-extern int32_t g_bestCursor;
+constexpr int BEST_RECORD_SIZE = 7;
 
 int ReadBestScores();
 // Fills the table from best.dat's stored (scrambled) bytes as they lie at the start of the

@@ -2,19 +2,14 @@
 
 #include <vector>
 
-#include "app/globals.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
 #include "scores/announcements.h"
+#include "state/game_state.h"
 
 #ifndef CHIMEBOX_SCORE_HOST
 #define CHIMEBOX_SCORE_HOST "127.0.0.1:8765"
 #endif
-
-// Lifetime: from StartSendScore to the key that leaves the screen.
-SoundBuffer g_sendSounds[SEND_SOUND_COUNT];
-// Lifetime: rebuilt from config.dat on every Y; afterwards holds the last address requested.
-std::string g_scoreUrl;
 
 namespace {
 
@@ -22,12 +17,6 @@ enum : int {
   SEND_SOUND_PROMPT = 0,           // "check that you are connected", asks for Y or N
   SEND_SOUND_SENDING = 1,          // spoken before the requests
   SEND_SOUND_CONFIGURE_FIRST = 2,  // config.dat missing or empty
-};
-
-const char* const SEND_SOUND_FILES[SEND_SOUND_COUNT] = {
-    "game\\check_connected.vgz",
-    "game\\sending_score.vgz",
-    "game\\say_config_first.vgz",
 };
 
 const char SCORE_URL_TEMPLATE[] =
@@ -41,14 +30,8 @@ constexpr uint32_t PLACE_QUERY_DELAY_MS = 6000;  // lets the server enter the sc
 }  // namespace
 
 int StartSendScore() {
-  for (int i = 0; i < SEND_SOUND_COUNT; ++i) {
-    g_sendSounds[i] = LoadSound(SEND_SOUND_FILES[i]);
-    if (!g_sendSounds[i]) {
-      ReleaseSendSounds();
-      return 0;
-    }
-  }
-  PlayOnce(g_sendSounds[SEND_SOUND_PROMPT], 0, 0);
+  if (!LoadSoundSet(g_sendSounds, SEND_SOUND_FILES, SEND_SOUND_COUNT)) return 0;
+  PlayOnce(g_sendSounds[SEND_SOUND_PROMPT], plat::PAN_CENTER, plat::VOLUME_FULL);
   return 1;
 }
 
@@ -72,16 +55,14 @@ void StopSendSounds() {
   }
 }
 
-void ReleaseSendSounds() {
-  for (SoundBuffer& sound : g_sendSounds) ReleaseSound(sound);
-}
+void ReleaseSendSounds() { ReleaseSoundSet(g_sendSounds, SEND_SOUND_COUNT); }
 
 void SendScore() {
   if (!ReadPlayerDetails()) {
-    PlayAndWait(g_sendSounds[SEND_SOUND_CONFIGURE_FIRST], 0, 0);
+    PlayAndWait(g_sendSounds[SEND_SOUND_CONFIGURE_FIRST], plat::PAN_CENTER, plat::VOLUME_FULL);
     return;
   }
-  PlayAndWait(g_sendSounds[SEND_SOUND_SENDING], 0, 0);
+  PlayAndWait(g_sendSounds[SEND_SOUND_SENDING], plat::PAN_CENTER, plat::VOLUME_FULL);
   AppendScoreToUrl();
   SubmitScore();
 }

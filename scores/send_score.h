@@ -6,11 +6,14 @@
 
 #include "sound/sound.h"
 
-constexpr int SEND_SOUND_COUNT = 3;
 constexpr size_t CONFIG_READ_BYTES = 10000;        // how much of config.dat is read
 constexpr size_t PLACE_REPLY_MAX_BYTES = 100000;   // the one read of the place page
-extern SoundBuffer g_sendSounds[SEND_SOUND_COUNT];
-extern std::string g_scoreUrl;
+
+inline constexpr const char* SEND_SOUND_FILES[SEND_SOUND_COUNT] = {
+    "game\\check_connected.vgz",
+    "game\\sending_score.vgz",
+    "game\\say_config_first.vgz",
+};
 
 int StartSendScore();
 void SendScoreKey(int vk);

@@ -1,31 +1,11 @@
 #include "scores/spoken_numbers.h"
 
-#include <cstdio>
-
-#include "app/globals.h"
 #include "scores/best_scores.h"
-
-SoundBuffer g_scoreSounds[SCORE_SOUND_COUNT];
-int32_t g_saySequence[SAY_SEQUENCE_LENGTH];
+#include "state/game_state.h"
 
 namespace {
 
-// Indexes 0..20 say their own number; 21..27 say the tens thirty to ninety.
-constexpr int LAST_NUMBER_WORD = 20;
-constexpr int LAST_TENS_WORD = 27;
 constexpr int TENS_WORD_OFFSET = 18;  // tens digit d (2..9) is said by index d + 18
-
-// The named sounds after the number words, in index order from SND_HUNDRED.
-const char* const NAMED_SCORE_FILES[] = {
-    "score\\hundred.vgz",          "score\\thousand.vgz",
-    "score\\say_final_score.vgz",  "score\\score_arrows.vgz",
-    "score\\your_current_score.vgz", "score\\say_points.vgz",
-    "score\\SayLivesRemaining.vgz", "game\\return_to_menu.vgz",
-    "game\\made_it.vgz",           "game\\not_enough.vgz",
-};
-static_assert(SND_HUNDRED + sizeof(NAMED_SCORE_FILES) / sizeof(NAMED_SCORE_FILES[0]) ==
-                  SCORE_SOUND_COUNT,
-              "every score sound has a file");
 
 // Scores never exceed six digits; anything larger is said as the largest six-digit number
 // so that no word index leaves the table.
@@ -41,28 +21,9 @@ struct SequenceWriter {
 
 }  // namespace
 
-int LoadScoreSounds() {
-  for (int index = 0; index < SCORE_SOUND_COUNT; ++index) {
-    char name[64];
-    if (index <= LAST_NUMBER_WORD) {
-      std::snprintf(name, sizeof name, "score\\%d.vgz", index);
-    } else if (index <= LAST_TENS_WORD) {
-      std::snprintf(name, sizeof name, "score\\%d.vgz", (index - TENS_WORD_OFFSET) * 10);
-    } else {
-      std::snprintf(name, sizeof name, "%s", NAMED_SCORE_FILES[index - SND_HUNDRED]);
-    }
-    g_scoreSounds[index] = LoadSound(name);
-    if (!g_scoreSounds[index]) {
-      ReleaseScoreSounds();
-      return 0;
-    }
-  }
-  return 1;
-}
+int LoadScoreSounds() { return LoadSoundSet(g_scoreSounds, SCORE_SOUND_FILES, SCORE_SOUND_COUNT); }
 
-void ReleaseScoreSounds() {
-  for (SoundBuffer& sound : g_scoreSounds) ReleaseSound(sound);
-}
+void ReleaseScoreSounds() { ReleaseSoundSet(g_scoreSounds, SCORE_SOUND_COUNT); }
 
 void StopScoreSounds() {
   for (SoundBuffer sound : g_scoreSounds) StopSound(sound);

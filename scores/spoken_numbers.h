@@ -5,7 +5,6 @@
 
 #include "sound/sound.h"
 
-constexpr int SCORE_SOUND_COUNT = 38;
 enum : int32_t {
   SND_HUNDRED = 28,
   SND_THOUSAND = 29,
@@ -24,13 +23,23 @@ enum : int {
   ANNOUNCE_BEST_SCORES = 2,
 };
 
-constexpr int SAY_SEQUENCE_LENGTH = 20;
 constexpr int32_t SAY_END = -1;
 
-// Lifetime: from start-up to the window's destruction.
-extern SoundBuffer g_scoreSounds[SCORE_SOUND_COUNT];
-// Lifetime: whole run; rewritten by every BuildScoreSequence.
-extern int32_t g_saySequence[SAY_SEQUENCE_LENGTH];
+// Slots 0..20 say their own number, 21..27 the tens thirty to ninety, then the named words
+// from SND_HUNDRED on.
+inline constexpr const char* SCORE_SOUND_FILES[SCORE_SOUND_COUNT] = {
+    "score\\0.vgz",  "score\\1.vgz",  "score\\2.vgz",  "score\\3.vgz",  "score\\4.vgz",
+    "score\\5.vgz",  "score\\6.vgz",  "score\\7.vgz",  "score\\8.vgz",  "score\\9.vgz",
+    "score\\10.vgz", "score\\11.vgz", "score\\12.vgz", "score\\13.vgz", "score\\14.vgz",
+    "score\\15.vgz", "score\\16.vgz", "score\\17.vgz", "score\\18.vgz", "score\\19.vgz",
+    "score\\20.vgz", "score\\30.vgz", "score\\40.vgz", "score\\50.vgz", "score\\60.vgz",
+    "score\\70.vgz", "score\\80.vgz", "score\\90.vgz",
+    "score\\hundred.vgz",           "score\\thousand.vgz",
+    "score\\say_final_score.vgz",   "score\\score_arrows.vgz",
+    "score\\your_current_score.vgz", "score\\say_points.vgz",
+    "score\\SayLivesRemaining.vgz", "game\\return_to_menu.vgz",
+    "game\\made_it.vgz",            "game\\not_enough.vgz",
+};
 
 int LoadScoreSounds();
 void ReleaseScoreSounds();

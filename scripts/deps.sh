@@ -15,6 +15,8 @@ if [ "${1:-}" != "--play" ]; then
     libgtest-dev libgmock-dev libbenchmark-dev libopenal-dev
     clang-14 libclang-rt-14-dev
     xvfb xdotool libx11-dev sox sqlite3
+    # SDL draws its message boxes with a core X font that a bare X server lacks.
+    xfonts-base
     # Real sound servers for the end-to-end test and the key-to-sink benchmark, which
     # presses keys through XTest.
     pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon libxtst-dev

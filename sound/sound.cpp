@@ -3,15 +3,25 @@
 #include <algorithm>
 #include <set>
 
+#include "data/manifest.h"
 #include "platform/platform.h"
 #include "sound/sound_file.h"
 
-plat::AudioDevice* g_soundDevice = nullptr;
-
 namespace {
 
-// Voices made by LoadSound3D: only they have a positional side.
-std::set<plat::VoiceId> g_positionalSounds;
+plat::SoundCategory CategoryOf(const char* name) {
+  const DataFile* file = FindDataFile(name);
+  if (!file) return plat::SoundCategory::kEffects;
+  switch (file->kind) {
+    case DataKind::kSpeech:
+    case DataKind::kWord:
+      return plat::SoundCategory::kSpeech;
+    case DataKind::kMusic:
+      return plat::SoundCategory::kMusic;
+    default:
+      return plat::SoundCategory::kEffects;
+  }
+}
 
 SoundBuffer LoadSoundOfKind(const char* name, bool positional) {
   if (!g_soundDevice) return 0;
@@ -27,6 +37,7 @@ SoundBuffer LoadSoundOfKind(const char* name, bool positional) {
   const SoundBuffer sound = g_soundDevice->CreateVoice(
       name, format, g_soundFileBuffer + WAVE_HEADER_SIZE, static_cast<uint32_t>(bytes), positional);
   if (sound != 0 && positional) g_positionalSounds.insert(sound);
+  if (sound != 0) SetSoundCategory(sound, CategoryOf(name));
   return sound;
 }
 
@@ -55,6 +66,7 @@ void ReleaseSoundDevice() {
   plat::g_platform->CloseAudioDevice();
   g_soundDevice = nullptr;
   g_positionalSounds.clear();
+  g_musicSounds.clear();
 }
 
 SoundBuffer LoadSound(const char* name) { return LoadSoundOfKind(name, false); }
@@ -102,7 +114,44 @@ void ReleaseSound(SoundBuffer& sound) {
   if (sound == 0) return;
   if (g_soundDevice) g_soundDevice->DestroyVoice(sound);
   g_positionalSounds.erase(sound);
+  g_musicSounds.erase(sound);
   sound = 0;
+}
+
+int LoadSoundSet(SoundBuffer* sounds, const char* const* names, int count, SoundLoader load) {
+  for (int i = 0; i < count; ++i) {
+    sounds[i] = load(names[i]);
+    if (sounds[i] == 0) {
+      ReleaseSoundSet(sounds, i);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+void ReleaseSoundSet(SoundBuffer* sounds, int count) {
+  for (int i = 0; i < count; ++i) ReleaseSound(sounds[i]);
+}
+
+void SetSoundCategory(SoundBuffer sound, plat::SoundCategory category) {
+  if (sound == 0 || !g_soundDevice) return;
+  g_soundDevice->SetCategory(sound, category);
+  if (category == plat::SoundCategory::kMusic) g_musicSounds.insert(sound);
+  else g_musicSounds.erase(sound);
+}
+
+bool IsMusicPlaying() {
+  for (SoundBuffer sound : g_musicSounds)
+    if (IsLooping(sound)) return true;
+  return false;
+}
+
+void SetMusicLevel(int32_t level) {
+  if (g_soundDevice) g_soundDevice->SetCategoryLevel(plat::SoundCategory::kMusic, level);
+}
+
+void SetMasterLevel(int32_t level) {
+  if (g_soundDevice) g_soundDevice->SetMasterLevel(level);
 }
 
 SoundBuffer3D QuerySound3D(SoundBuffer sound) {

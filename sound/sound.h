@@ -8,10 +8,8 @@
 #include <cstdint>
 
 #include "platform/audio_device.h"
+#include "state/game_state.h"
 
-typedef plat::VoiceId SoundBuffer;          // 0: no sound
-typedef plat::VoiceId SoundBuffer3D;        // the positional side of a positional sound
-typedef plat::ListenerId SoundListener3D;   // 0: none
 
 // The device's own play status bits, compared whole by the queries.
 enum : uint32_t {
@@ -21,8 +19,6 @@ enum : uint32_t {
 
 // How often PlayAndWait looks at the status while it blocks.
 constexpr uint32_t SND_WAIT_POLL_MS = 2;
-
-extern plat::AudioDevice* g_soundDevice;  // null until CreateSoundDevice; game thread only
 
 bool CreateSoundDevice();
 void ReleaseSoundDevice();
@@ -39,6 +35,21 @@ bool IsPlaying(SoundBuffer sound);  // playing once, exactly
 bool IsLooping(SoundBuffer sound);  // playing looped, exactly
 void StopSound(SoundBuffer sound);
 void ReleaseSound(SoundBuffer& sound);  // empties the handle, so nothing is released twice
+
+// A screen's sounds, all or none: loads names[i] into sounds[i] in order; on the first
+// failure releases the ones loaded before it and returns 0. 1 when every sound loaded.
+typedef SoundBuffer (*SoundLoader)(const char* name);
+int LoadSoundSet(SoundBuffer* sounds, const char* const* names, int count,
+                 SoundLoader load = LoadSound);
+void ReleaseSoundSet(SoundBuffer* sounds, int count);
+
+// What a sound carries: speech, music or effects. A loaded sound takes the kind its file
+// has in the data manifest (effects for a file the manifest does not list).
+void SetSoundCategory(SoundBuffer sound, plat::SoundCategory category);
+bool IsMusicPlaying();  // a sound of the music category plays looped
+// The player's levels, hundredths of a decibel from the game's own; VOLUME_SILENT is off.
+void SetMusicLevel(int32_t level);
+void SetMasterLevel(int32_t level);
 
 // The positional side of a sound made by LoadSound3D; 0 for any other sound.
 SoundBuffer3D QuerySound3D(SoundBuffer sound);

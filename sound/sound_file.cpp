@@ -2,11 +2,8 @@
 
 #include <cstdio>
 
-#include "app/globals.h"
 #include "platform/platform.h"
-
-uint8_t g_soundFileBuffer[SOUND_FILE_BUFFER_SIZE];
-size_t g_soundFileBytes = 0;
+#include "state/game_state.h"
 
 namespace {
 constexpr size_t kMaxPath = 1024;

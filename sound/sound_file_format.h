@@ -11,7 +11,6 @@
 
 #include "platform/audio_device.h"
 
-constexpr size_t SOUND_FILE_BUFFER_SIZE = 10000000;  // ten million, as the files were sized for
 constexpr size_t SOUND_HEAD_REVERSED = 50;
 constexpr size_t WAVE_HEADER_SIZE = 44;
 constexpr size_t WAVE_FORMAT_OFFSET = 20;     // 18-byte format block

@@ -6,10 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
 #include "app/input.h"
 #include "puzzle/board.h"
+#include "state/game_state.h"
 #include "tests/support/scenario.h"
+#include "tests/support/sound_names.h"
 
 using testing::ElementsAre;
 using testing_support::FixtureOptions;
@@ -17,10 +18,7 @@ using testing_support::Scenario;
 
 namespace {
 
-constexpr char kIntro[] = "game\\game_intro.vgz";
-constexpr char kPrompt[] = "menu\\arrows.vgz";
-constexpr char kAboutSpeech[] = "game\\about.vgz";
-constexpr char kFarewell[] = "game\\exit_game.vgz";
+using namespace testing_support::sounds;
 
 std::vector<uint64_t> TickTimes(const Scenario& s) {
   std::vector<uint64_t> out;
@@ -66,7 +64,7 @@ TEST(AppShell, FirstPaintComesBeforeTheFirstTickEvenWhenStartUpIsSlow) {
   // Had a tick come first, the introduction's tick would have found no introduction and
   // the menu prompt would have started before it.
   EXPECT_EQ(s.FirstStart(kIntro), static_cast<int64_t>(startupEnd) + 50);  // its own read
-  EXPECT_EQ(s.FirstStart(kPrompt), -1);
+  EXPECT_EQ(s.FirstStart(kMenuPrompt), -1);
 }
 
 TEST(AppShell, AHandlerThatBlocksLeavesOneTickPendingAndKeysGoFirst) {
@@ -113,10 +111,10 @@ TEST(AppShell, NoTickHandlerRunsWhileTheTickIsOffButKeysStillDispatch) {
   s.RunUntil(10);
   g_tickEnabled = 0;
   s.RunUntil(5000);  // the introduction (3 s) has ended; only its tick would notice
-  EXPECT_EQ(s.FirstStart(kPrompt), -1);
+  EXPECT_EQ(s.FirstStart(kMenuPrompt), -1);
   s.Press(5000, plat::VK_CONTROL);
   s.RunUntil(5100);
-  EXPECT_EQ(s.FirstStart(kPrompt), 5000);
+  EXPECT_EQ(s.FirstStart(kMenuPrompt), 5000);
 }
 
 TEST(AppShell, AltKeysNeverReachTheGameAndAltF4ClosesWithoutTheFarewell) {
@@ -125,7 +123,7 @@ TEST(AppShell, AltKeysNeverReachTheGameAndAltF4ClosesWithoutTheFarewell) {
   s.vp.PressAt(800, plat::VK_F4, /*alt=*/true);
   s.Start();
   EXPECT_FALSE(s.RunUntil(2000));
-  EXPECT_EQ(s.FirstStart(kPrompt), -1);
+  EXPECT_EQ(s.FirstStart(kMenuPrompt), -1);
   EXPECT_EQ(s.FirstStart(kFarewell), -1);
   EXPECT_EQ(s.vp.LogOf("destroywindow").at(0).ms, 800u);
 }
@@ -226,13 +224,13 @@ TEST(AppShell, TheAboutBoxTakesTheKeysWhileTheTickGoesOn) {
   EXPECT_EQ(about[1].ms, 4000u);
   EXPECT_EQ(about[1].a, 0);
   // The box says what it is and how to leave it, and goes quiet as it closes.
-  EXPECT_EQ(s.FirstStart(kAboutSpeech), 500);
+  EXPECT_EQ(s.FirstStart(kAbout), 500);
   const auto gone = s.vp.LogOf("destroy");
   EXPECT_TRUE(std::any_of(gone.begin(), gone.end(), [](const plat::LogEntry& e) {
-    return e.name == kAboutSpeech && e.ms == 4000;
+    return e.name == kAbout && e.ms == 4000;
   }));
   // The introduction ran to its end under the box, and its tick started the menu.
-  EXPECT_EQ(s.FirstStart(kPrompt), 3000);
+  EXPECT_EQ(s.FirstStart(kMenuPrompt), 3000);
   EXPECT_TRUE(s.IsOpen());
   EXPECT_EQ(s.FirstStart("menu\\start_game.vgz"), 4500);
 }
@@ -243,12 +241,12 @@ TEST(AppShell, TheAboutBoxSpeechNeverOutlivesTheDevice) {
   for (const bool recorded : {true, false}) {
     SCOPED_TRACE(recorded ? "recorded" : "missing");
     FixtureOptions options;
-    if (!recorded) options.missing = {kAboutSpeech};
+    if (!recorded) options.missing = {kAbout};
     Scenario s(options);
     s.Press(500, plat::VK_F1);
     s.Start();
     s.RunUntil(1000);
-    EXPECT_EQ(s.FirstStart(kAboutSpeech), recorded ? 500 : -1);
+    EXPECT_EQ(s.FirstStart(kAbout), recorded ? 500 : -1);
     EXPECT_TRUE(s.Window().About().IsOpen());
     s.Window().Close();
     const auto& log = s.vp.Log();
@@ -256,7 +254,7 @@ TEST(AppShell, TheAboutBoxSpeechNeverOutlivesTheDevice) {
                                      [](const plat::LogEntry& e) { return e.op == "closedevice"; });
     ASSERT_NE(closed, log.end());
     EXPECT_EQ(std::count_if(log.begin(), closed, [](const plat::LogEntry& e) {
-                return e.op == "destroy" && e.name == kAboutSpeech;
+                return e.op == "destroy" && e.name == kAbout;
               }),
               recorded ? 1 : 0);
     EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const plat::LogEntry& e) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "tests/support/best_file_bytes.h"
 #include "tests/support/scenario.h"
 
@@ -25,8 +25,8 @@ class BestScoresTest : public ::testing::Test {
  protected:
   BestScoresTest() : game_(testing_support::DataFilesOnly()), path_(game_.folder + "best.dat") {}
   void SetUp() override {
+    ResetScreenState();  // the score table as before any visit of the score screens
     g_programFolder = game_.folder;
-    g_bestLastIndex = 0;
   }
 
   Bytes File() const { return testing_support::ReadBytes(path_); }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/input.h"
 #include "puzzle/board.h"
 #include "puzzle/level.h"
+#include "state/game_state.h"
 #include "tests/support/scenario.h"
 
 using testing::ElementsAre;

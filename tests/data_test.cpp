@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/globals.h"
+#include "data/manifest.h"
 #include "platform/virtual/virtual_platform.h"
 #include "sound/sound.h"
 #include "sound/sound_file_format.h"
+#include "state/game_state.h"
 #include "tests/support/game_fixture.h"
-#include "tests/support/game_state.h"
 #include "tools/databuild/loudness.h"
 
 #ifdef CHIMEBOX_GAME_DIR
@@ -34,13 +34,21 @@ enum class Kind {
   kLoop,        // background music, looped
 };
 
+// From the manifest's kind; the cells and the speaker test are told apart by their folder.
 Kind KindOf(const std::string& name) {
+  const DataFile* file = FindDataFile(name);
+  if (!file) return Kind::kSpeech;
   if (name.rfind("TestSpk\\", 0) == 0) return Kind::kPositional;
-  if (name.find("bgrn") != std::string::npos) return Kind::kLoop;
-  if (name.rfind("level1\\", 0) == 0) {
-    return std::isdigit(static_cast<unsigned char>(name[7])) ? Kind::kCell : Kind::kEffect;
+  switch (file->kind) {
+    case DataKind::kMusic:
+      return Kind::kLoop;
+    case DataKind::kEffect:
+      return name.rfind("level1\\", 0) == 0 && std::isdigit(static_cast<unsigned char>(name[7]))
+                 ? Kind::kCell
+                 : Kind::kEffect;
+    default:
+      return Kind::kSpeech;
   }
-  return Kind::kSpeech;
 }
 
 std::string GameFolder() { return std::string(CHIMEBOX_GAME_DIR) + "/"; }
@@ -337,7 +345,7 @@ TEST(DataLoading, EveryFileLoadsAsItsScreenLoadsIt) {
 // The whole game starts on the built folder: both stages of start-up pass (no message
 // box), the introduction plays, and Control leads on to the menu's prompt.
 TEST(DataLoading, TheGameStartsOnTheBuiltData) {
-  testing_support::ResetGameState();
+  ResetAllState();
   plat::VirtualPlatform vp;
   vp.SetExecutablePath(GameFolder() + "chimebox");
   vp.SetHrtfTablePath(CHIMEBOX_HRTF_TABLE);

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "menu/menu.h"
+#include "state/game_state.h"
 #include "tests/support/best_file_bytes.h"
 #include "tests/support/scenario.h"
+#include "tests/support/sound_names.h"
 
 using testing::ElementsAre;
 using testing_support::FixtureOptions;
@@ -25,14 +26,8 @@ using testing_support::WriteBytes;
 
 namespace {
 
-constexpr char kPrompt[] = "menu\\arrows.vgz";
-constexpr char kFarewell[] = "game\\exit_game.vgz";
-constexpr char kGameOver[] = "game\\say_game_over.vgz";
-constexpr char kFinalOpening[] = "score\\say_final_score.vgz";
-constexpr char kSending[] = "game\\sending_score.vgz";
-constexpr char kConfigFirst[] = "game\\say_config_first.vgz";
-constexpr char kMadeIt[] = "game\\made_it.vgz";
-constexpr char kNotEnough[] = "game\\not_enough.vgz";
+using namespace testing_support::sounds;
+
 constexpr char kDetails[] = "Ann\nLee\nHigh Street 1\nNowhere\n";
 
 // Presses and releases a key now, then lets the game run on for a while.
@@ -128,7 +123,7 @@ TEST_P(MissingFile, GivesTheDesignedOutcomeOnEveryScreen) {
   }
   if (missing == "game\\game_intro.vgz") {
     // No introduction: the first tick starts the menu.
-    EXPECT_LE(s.FirstStart(kPrompt), 100);
+    EXPECT_LE(s.FirstStart(kMenuPrompt), 100);
   }
   Key(s, plat::VK_CONTROL);
   Key(s, plat::VK_DOWN);  // entry 1
@@ -183,7 +178,7 @@ TEST_P(MissingFile, GivesTheDesignedOutcomeOnEveryScreen) {
   Keys(s, {plat::VK_DOWN, plat::VK_RETURN, plat::VK_Y}, 9000);
   EXPECT_EQ(g_mode, MODE_MENU);
   const bool sendFile = missing == "game\\check_connected.vgz" || missing == kSending ||
-                        missing == kConfigFirst;
+                        missing == kConfigureFirst;
   if (!startUpFailed && sendFile) {
     EXPECT_EQ(HttpRequests(s), 0);
   } else if (!startUpFailed) {
@@ -312,7 +307,7 @@ class Submission : public testing::Test {
 TEST_F(Submission, AMissingConfigSaysConfigureFirstAndSendsNothing) {
   Scenario s;
   SendFrom(s);
-  EXPECT_GT(s.FirstStart(kConfigFirst, m_sent), 0);
+  EXPECT_GT(s.FirstStart(kConfigureFirst, m_sent), 0);
   EXPECT_EQ(HttpRequests(s), 0);
   EXPECT_EQ(g_mode, MODE_MENU);
 }

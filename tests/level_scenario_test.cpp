@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "puzzle/board.h"
 #include "puzzle/level.h"
+#include "state/game_state.h"
 #include "tests/support/best_file_bytes.h"
 #include "tests/support/scenario.h"
+#include "tests/support/sound_names.h"
 
 using testing::ElementsAreArray;
 using testing_support::ReadBytes;
@@ -21,10 +22,7 @@ using testing_support::Scenario;
 
 namespace {
 
-constexpr char kGameOver[] = "game\\say_game_over.vgz";
-constexpr char kFinalOpening[] = "score\\say_final_score.vgz";
-constexpr char kPoints[] = "score\\say_points.vgz";
-constexpr char kEntryOne[] = "menu\\start_game.vgz";
+using namespace testing_support::sounds;
 
 // ---- A solver, independent of the game's board code.
 using Cells = std::array<int, 9>;
@@ -158,7 +156,7 @@ TEST(LevelScenario, AWholeGameFromTheMenuToTheStoredScore) {
 
   // One second after the last word has ended, the menu speaks entry 1 again.
   const int64_t points = s.FirstStart(kPoints, uint64_t(won));
-  const int64_t menu = s.FirstStart(kEntryOne, uint64_t(points));
+  const int64_t menu = s.FirstStart(kMenuStartGame, uint64_t(points));
   EXPECT_GE(menu, points + 400 + 1000);
   EXPECT_LE(menu, points + 400 + 100 + 1000);
   EXPECT_EQ(g_mode, MODE_MENU);
@@ -211,7 +209,7 @@ TEST(LevelScenario, EscapeAbandonsWithZeroBeforeAndAfterSpace) {
     EXPECT_GE(over, 1500);
     EXPECT_EQ(g_lastScore, 0);
     EXPECT_THAT(ScoreWordsFrom(s, uint64_t(over)), ElementsAreArray(FinalScoreWords(0)));
-    EXPECT_GT(s.FirstStart(kEntryOne, uint64_t(over)), over);
+    EXPECT_GT(s.FirstStart(kMenuStartGame, uint64_t(over)), over);
     EXPECT_TRUE(ReadBytes(s.folder + "best.dat").empty());  // abandons are not recorded
   }
 }

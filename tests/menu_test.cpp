@@ -5,9 +5,10 @@
 
 #include <cmath>
 
-#include "app/globals.h"
 #include "menu/menu.h"
+#include "state/game_state.h"
 #include "tests/support/scenario.h"
+#include "tests/support/sound_names.h"
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -16,14 +17,10 @@ using testing_support::Scenario;
 
 namespace {
 
-constexpr char kIntro[] = "game\\game_intro.vgz";  // 3000 ms in the fixture
-constexpr char kPrompt[] = "menu\\arrows.vgz";     // 1500 ms
-constexpr char kBackground[] = "menu\\bgrn.vgz";
-constexpr char kFarewell[] = "game\\exit_game.vgz";  // 500 ms
-constexpr char kEntry1[] = "menu\\start_game.vgz";
+using namespace testing_support::sounds;
 
 const char* const kEntryFile[10] = {
-    kPrompt, kEntry1, kEntry1, kEntry1, "menu\\test_speakers.vgz", "menu\\learn_game_sounds.vgz",
+    kMenuPrompt, kMenuStartGame, kMenuStartGame, kMenuStartGame, "menu\\test_speakers.vgz", "menu\\learn_game_sounds.vgz",
     "menu\\final_score.vgz", "menu\\view_top_10.vgz", "menu\\send_score.vgz", "menu\\quit.vgz"};
 
 // Starts the program and cuts the introduction short at 100 ms: the menu prompt plays.
@@ -63,10 +60,10 @@ TEST(Intro, ControlCutsTheIntroductionShortAndStartsTheMenuInTheSameKeyPress) {
   s.RunUntil(8000);
   EXPECT_EQ(s.FirstStart(kIntro), 0);
   EXPECT_THAT(Stops(s, kIntro), ElementsAre("700"));
-  EXPECT_EQ(s.FirstStart(kBackground), 700);
-  EXPECT_EQ(s.FirstStart(kPrompt), 700);
+  EXPECT_EQ(s.FirstStart(kMenuLoop), 700);
+  EXPECT_EQ(s.FirstStart(kMenuPrompt), 700);
   EXPECT_EQ(s.CountStarts(kIntro), 1);
-  EXPECT_EQ(s.CountStarts(kPrompt), 1);
+  EXPECT_EQ(s.CountStarts(kMenuPrompt), 1);
 }
 
 TEST(Intro, OtherKeysDuringTheIntroductionDoNothing) {
@@ -85,14 +82,14 @@ TEST(Intro, TheMenuStartsWithinATickOfTheIntroductionsEndAndThePromptThenSpeaksE
   Scenario s;
   s.Start();
   s.RunUntil(10000);
-  const int64_t menu = s.FirstStart(kPrompt);
+  const int64_t menu = s.FirstStart(kMenuPrompt);
   EXPECT_GE(menu, 3000);
   EXPECT_LE(menu, 3100);
-  EXPECT_EQ(s.FirstStart(kBackground), menu);
-  const int64_t entry = s.FirstStart(kEntry1);
+  EXPECT_EQ(s.FirstStart(kMenuLoop), menu);
+  const int64_t entry = s.FirstStart(kMenuStartGame);
   EXPECT_GE(entry, menu + 1500);
   EXPECT_LE(entry, menu + 1600);
-  EXPECT_EQ(s.CountStarts(kEntry1), 1);
+  EXPECT_EQ(s.CountStarts(kMenuStartGame), 1);
   EXPECT_EQ(s.CountStarts(kIntro), 1);
   EXPECT_EQ(g_menuItem, MENU_START_GAME);
   EXPECT_EQ(g_tickEnabled, 0);
@@ -105,9 +102,9 @@ TEST(Intro, ControlJustAfterTheIntroductionsEndEntersTheMenuOnce) {
   s.Press(2980, plat::VK_CONTROL);  // the introduction has ended; the next tick is at 3000
   s.Start();
   s.RunUntil(4000);
-  EXPECT_EQ(s.FirstStart(kPrompt), 2980);
-  EXPECT_EQ(s.CountStarts(kPrompt), 1);
-  EXPECT_EQ(s.CountStarts(kBackground), 1);
+  EXPECT_EQ(s.FirstStart(kMenuPrompt), 2980);
+  EXPECT_EQ(s.CountStarts(kMenuPrompt), 1);
+  EXPECT_EQ(s.CountStarts(kMenuLoop), 1);
 }
 
 TEST(Menu, EitherArrowDuringThePromptSelectsTheFirstEntry) {
@@ -118,9 +115,9 @@ TEST(Menu, EitherArrowDuringThePromptSelectsTheFirstEntry) {
     s.Start();
     s.RunUntil(3000);
     EXPECT_EQ(g_menuItem, MENU_START_GAME) << vk;
-    EXPECT_THAT(Stops(s, kPrompt), ElementsAre("600")) << vk;
-    EXPECT_EQ(s.FirstStart(kEntry1), 600) << vk;
-    EXPECT_EQ(s.CountStarts(kEntry1), 1) << vk;  // the prompt's end does not speak it again
+    EXPECT_THAT(Stops(s, kMenuPrompt), ElementsAre("600")) << vk;
+    EXPECT_EQ(s.FirstStart(kMenuStartGame), 600) << vk;
+    EXPECT_EQ(s.CountStarts(kMenuStartGame), 1) << vk;  // the prompt's end does not speak it again
   }
 }
 
@@ -145,7 +142,7 @@ TEST(Menu, TheArrowsWalkTheRingBothWaysAndNeverCutTheBackground) {
     s.Start();
     s.RunUntil(t + 1000);
     EXPECT_THAT(s.StartedNames(201), ElementsAreArray(expected));
-    EXPECT_TRUE(Stops(s, kBackground).empty());
+    EXPECT_TRUE(Stops(s, kMenuLoop).empty());
     // Each arrow cut the announcement of the one before (the last one plays out).
     for (size_t i = 1; i < w.entries.size(); ++i) {
       const uint64_t at = 300 + 100 * i;
@@ -189,7 +186,7 @@ TEST(Menu, EscapeAndQuitPlayTheFarewellToItsEndAndThenClose) {
     const uint64_t closed = s.vp.LogOf("destroywindow").at(0).ms;
     EXPECT_GE(closed, l.last + 500) << l.how;
     EXPECT_LE(closed, l.last + 502) << l.how;
-    EXPECT_EQ(Stops(s, kBackground), std::vector<std::string>{std::to_string(l.last)}) << l.how;
+    EXPECT_EQ(Stops(s, kMenuLoop), std::vector<std::string>{std::to_string(l.last)}) << l.how;
   }
 }
 
@@ -294,7 +291,7 @@ TEST(Learn, WalkPlayAndLeaveBothWays) {
       for (const char* d : {"learn\\3.vgz", "learn\\2.vgz", "learn\\1.vgz", "learn\\9.vgz"}) expected.push_back(d);
     expected.push_back("menu\\learn_game_sounds.vgz");
     EXPECT_THAT(s.StartedNames(500), ElementsAreArray(expected)) << leaveKey;
-    EXPECT_TRUE(Stops(s, kBackground).empty());
+    EXPECT_TRUE(Stops(s, kMenuLoop).empty());
     EXPECT_EQ(g_mode, MODE_MENU);
     size_t learnDestroyed = 0;
     for (const plat::LogEntry& e : s.vp.LogOf("destroy")) learnDestroyed += e.ms == 1700;

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "menu/menu.h"
 #include "scores/best_scores.h"
+#include "state/game_state.h"
 #include "tests/support/best_file_bytes.h"
 #include "tests/support/scenario.h"
+#include "tests/support/sound_names.h"
 
 using testing::ElementsAre;
 using testing_support::Scenario;
@@ -17,10 +18,7 @@ using testing_support::WriteBytes;
 
 namespace {
 
-constexpr char kOpening[] = "score\\score_arrows.vgz";
-constexpr char kPoints[] = "score\\say_points.vgz";
-constexpr char kReturnToMenu[] = "game\\return_to_menu.vgz";
-constexpr char kTopTen[] = "menu\\view_top_10.vgz";
+using namespace testing_support::sounds;
 
 // What the screen said between two times: score words and its return-to-menu phrase.
 std::vector<std::string> Said(const Scenario& s, uint64_t fromMs, uint64_t toMs) {
@@ -62,8 +60,8 @@ TEST_F(BestScoreScreen, WalksTheRingOfEntriesAndLeavesOnReturnToMenu) {
   s.Start();
   s.RunUntil(16000);
 
-  EXPECT_EQ(s.FirstStart(kOpening), 800);
-  EXPECT_EQ(s.CountStarts(kOpening), 1);
+  EXPECT_EQ(s.FirstStart(kBestOpening), 800);
+  EXPECT_EQ(s.CountStarts(kBestOpening), 1);
   EXPECT_THAT(Said(s, 801, 3999), ElementsAre("score\\5.vgz", "score\\hundred.vgz", kPoints));
   EXPECT_THAT(Said(s, 4000, 4999), ElementsAre(kReturnToMenu));
   EXPECT_THAT(Said(s, 5000, 7999), ElementsAre("score\\5.vgz", "score\\hundred.vgz", kPoints));
@@ -72,7 +70,7 @@ TEST_F(BestScoreScreen, WalksTheRingOfEntriesAndLeavesOnReturnToMenu) {
   EXPECT_THAT(Said(s, 11500, 13999), ElementsAre("score\\20.vgz", kPoints));
   EXPECT_THAT(Said(s, 14000, 14999), ElementsAre(kReturnToMenu));
   EXPECT_EQ(g_mode, MODE_MENU);
-  EXPECT_EQ(s.FirstStart(kTopTen, 15000), 15000);
+  EXPECT_EQ(s.FirstStart(kMenuTopTen, 15000), 15000);
 }
 
 TEST_F(BestScoreScreen, EscapeDuringTheOpeningStaysAndEscapeAfterItLeaves) {
@@ -85,7 +83,7 @@ TEST_F(BestScoreScreen, EscapeDuringTheOpeningStaysAndEscapeAfterItLeaves) {
   EXPECT_EQ(g_tickEnabled, 0);  // silent until the next key
   s.RunUntil(5000);
   EXPECT_EQ(g_mode, MODE_MENU);
-  EXPECT_EQ(s.FirstStart(kTopTen, 4000), 4000);
+  EXPECT_EQ(s.FirstStart(kMenuTopTen, 4000), 4000);
 }
 
 TEST(MenuScenario, SendingANothingScoreSaysNotEnoughAndStaysInTheMenu) {

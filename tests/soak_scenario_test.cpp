@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "app/globals.h"
 #include "menu/menu.h"
 #include "puzzle/board.h"
+#include "state/game_state.h"
 #include "tests/support/scenario.h"
 
 using testing_support::Scenario;

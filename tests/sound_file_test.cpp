@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/globals.h"
+#include "platform/virtual/virtual_platform.h"
 #include "sound/sound.h"
 #include "sound/sound_file.h"
+#include "state/game_state.h"
 #include "tests/support/game_fixture.h"
-#include "platform/virtual/virtual_platform.h"
 
 using namespace testing_support;
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/globals.h"
 #include "scores/best_scores.h"
+#include "state/game_state.h"
 
 namespace {
 

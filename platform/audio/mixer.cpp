@@ -86,6 +86,7 @@ struct Mixer::Voice {
     bool heard = false;     // playing or fading out, as of the last period mixed
     uint64_t position = 0;  // device frames
     float gain[2] = {1.0f, 1.0f};
+    SoundCategory category = SoundCategory::kEffects;
     uint32_t filterSerial = 0;
     Filter filter;
   } control;
@@ -323,6 +324,23 @@ void Mixer::SetVolume(VoiceId id, int32_t volume) {
   else UpdateGains(*v);
 }
 
+void Mixer::SetCategory(VoiceId id, SoundCategory category) {
+  Voice* v = Find(id);
+  if (!v) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  v->control.category = category;
+}
+
+void Mixer::SetCategoryLevel(SoundCategory category, int32_t level) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  categoryLevel_[static_cast<int>(category)] = level;
+}
+
+void Mixer::SetMasterLevel(int32_t level) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  masterLevel_ = level;
+}
+
 void Mixer::Play(VoiceId id, bool looped) {
   FreeFadedVoices();
   Voice* v = Find(id);
@@ -416,6 +434,38 @@ void Mixer::UpdateFilter(Voice& v) {
   ++v.control.filterSerial;
 }
 
+float Mixer::LevelGain(int32_t level) {
+  return level <= VOLUME_SILENT ? 0.0f : DecibelsToGain(level);
+}
+
+void Mixer::CategoryGains(uint32_t frames, float gain[kSoundCategories]) {
+  bool speaking = false;
+  for (Voice* v = first_; v && !speaking; v = v->next)
+    speaking = v->control.playing && v->control.category == SoundCategory::kSpeech;
+  // The music leaves room for the words quickly and comes back slowly, in steps of a period:
+  // each period's gain is reached by the voices' own ramp, so no step is ever heard.
+  const float seconds = static_cast<float>(frames) / static_cast<float>(deviceRate_);
+  if (speaking) {
+    duckDb_ = std::max(kDuckDb, duckDb_ - seconds * -kDuckDb * 1000.0f / kDuckDownMs);
+  } else {
+    duckDb_ = std::min(0.0f, duckDb_ + seconds * -kDuckDb * 1000.0f / kDuckUpMs);
+  }
+  for (int c = 0; c < kSoundCategories; ++c) gain[c] = LevelGain(categoryLevel_[c]);
+  gain[static_cast<int>(SoundCategory::kMusic)] *= std::pow(10.0f, duckDb_ / 20.0f);
+  masterTarget_ = LevelGain(masterLevel_);
+}
+
+void Mixer::ApplyMaster(float* acc, uint32_t n) {
+  if (masterGain_ == 1.0f && masterTarget_ == 1.0f) return;  // the game's own level: untouched
+  const float step = (masterTarget_ - masterGain_) / static_cast<float>(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const float g = masterGain_ + step * static_cast<float>(i + 1);
+    acc[2 * i] *= g;
+    acc[2 * i + 1] *= g;
+  }
+  masterGain_ = masterTarget_;
+}
+
 void Mixer::Render(float* out, uint32_t frames) {
   std::lock_guard<std::mutex> renderLock(renderMutex_);
   while (frames > 0) {
@@ -423,6 +473,8 @@ void Mixer::Render(float* out, uint32_t frames) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       mixing_ = true;
+      float categoryGain[kSoundCategories];
+      CategoryGains(n, categoryGain);
       for (Voice* v = first_; v; v = v->next) {
         const Voice::Control& c = v->control;
         Voice::RenderState& r = v->render;
@@ -442,8 +494,8 @@ void Mixer::Render(float* out, uint32_t frames) {
           r.looping = c.looping;
           r.position = c.position;
         }
-        r.targetGain[0] = c.gain[0];
-        r.targetGain[1] = c.gain[1];
+        r.targetGain[0] = c.gain[0] * categoryGain[static_cast<int>(c.category)];
+        r.targetGain[1] = c.gain[1] * categoryGain[static_cast<int>(c.category)];
         // A new filter waits for a running crossfade to finish.
         if (c.filterSerial != r.filterSerial && (r.fresh || r.fadeDone >= kCrossfadeFrames)) {
           r.filterSerial = c.filterSerial;
@@ -467,6 +519,7 @@ void Mixer::Render(float* out, uint32_t frames) {
     for (Voice* v = first_; v; v = v->next) {
       if (v->render.playing || v->render.fadeDoneFrames < fadeFrames) MixVoice(*v, acc_.data(), n);
     }
+    ApplyMaster(acc_.data(), n);
     for (uint32_t i = 0; fadeInDone_ < fadeFrames && i < n; ++i, ++fadeInDone_) {
       const float w = fadeOut_[fadeFrames - 1 - fadeInDone_];
       acc_[2 * i] *= w, acc_[2 * i + 1] *= w;

@@ -19,9 +19,10 @@
 // A mix that stays below kCeiling passes bit for bit.
 //
 // Threads: every AudioDevice call comes from the game thread; Render runs on the audio
-// thread (or on the game thread for offline rendering). The one lock guards each voice's
-// Control block and the voice list; Render holds it only to take the controls at the start
-// of a period and to hand back position and status at its end, and mixes without it.
+// thread (or on the game thread for offline rendering). Two locks: mutex_ guards each
+// voice's Control block and the voice list, and Render holds it only to take the controls
+// at the start of a period and to hand back position and status at its end, mixing without
+// it; renderMutex_ lets one Render run at a time, and only Render takes it.
 #pragma once
 
 #include <condition_variable>
@@ -40,6 +41,7 @@ namespace plat {
 
 class Mixer : public AudioDevice {
  public:
+  static constexpr uint32_t kDeviceRate = 48000;  // what both back ends open the device at
   static constexpr uint32_t kPeriodFrames = 256;
   static constexpr uint32_t kCrossfadeFrames = 64;  // a moving source's old and new filters
   static constexpr uint32_t kFadeOutMs = 3;  // a cut playback's fade, well inside a period
@@ -47,9 +49,14 @@ class Mixer : public AudioDevice {
   static constexpr uint32_t kLimiterAttackMs = 1;   // the gain's fall ahead of a peak
   static constexpr uint32_t kLimiterHoldMs = 20;     // how long it stays down after a peak
   static constexpr uint32_t kLimiterReleaseMs = 50;  // its rise back to 1 after that
+  // While any speech plays, the music steps down this far, over the first time, and comes
+  // back over the second once the speech has ended.
+  static constexpr float kDuckDb = -10.0f;
+  static constexpr float kDuckDownMs = 30.0f;
+  static constexpr float kDuckUpMs = 300.0f;
 
   // hrtfTablePath: the compact table; "" or an unreadable table selects the plain pan.
-  explicit Mixer(uint32_t deviceRate = 48000, const std::string& hrtfTablePath = "");
+  explicit Mixer(uint32_t deviceRate = kDeviceRate, const std::string& hrtfTablePath = "");
   ~Mixer() override;
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
@@ -70,6 +77,9 @@ class Mixer : public AudioDevice {
   void SetCurrentPosition(VoiceId voice, uint32_t frame) override;
   void SetPan(VoiceId voice, int32_t pan) override;
   void SetVolume(VoiceId voice, int32_t volume) override;
+  void SetCategory(VoiceId voice, SoundCategory category) override;
+  void SetCategoryLevel(SoundCategory category, int32_t level) override;
+  void SetMasterLevel(int32_t level) override;
   void Play(VoiceId voice, bool looped) override;
   void Stop(VoiceId voice) override;
   uint32_t GetStatus(VoiceId voice) override;
@@ -92,6 +102,12 @@ class Mixer : public AudioDevice {
   // The samples of a voice loaded before from the same 16-bit data, or null.
   std::shared_ptr<const int16_t[]> SameSamples(uint32_t channels, uint32_t sourceFrames,
                                                const uint8_t* data) const;
+  static float LevelGain(int32_t level);  // a player's level; off is silence
+  // The gain of each category for the next period of frames: the player's levels and the
+  // music's step under speech. Audio thread, mutex_ held.
+  void CategoryGains(uint32_t frames, float gain[kSoundCategories]);
+  // The master level over the mixed period, ramped from the last. Audio thread.
+  void ApplyMaster(float* acc, uint32_t n);
   void UpdateGains(Voice& v);     // game thread, lock held
   void UpdateFilter(Voice& v);    // game thread, lock held
   void WaitUntilNotMixing(std::unique_lock<std::mutex>& lock);
@@ -125,6 +141,9 @@ class Mixer : public AudioDevice {
   bool mixing_ = false;
   Voice* first_ = nullptr;
   uint64_t framesRendered_ = 0;
+  int32_t categoryLevel_[kSoundCategories] = {};  // the player's levels, hundredths of a dB
+  int32_t masterLevel_ = 0;
+  float masterTarget_ = 1.0f;  // the master level's gain for the period being mixed
   bool fadeInRequested_ = false;
 
   // Fixed once made.
@@ -134,6 +153,8 @@ class Mixer : public AudioDevice {
   std::mutex renderMutex_;
   uint32_t fadeInDone_ = 0;  // frames of the output's fade-in mixed; done at fadeOut_.size()
   float limiterGain_ = 1.0f;  // where the last period left it
+  float masterGain_ = 1.0f;   // the master gain the last period ended at
+  float duckDb_ = 0.0f;       // how far the music is down under speech
   uint32_t limiterHold_ = 0;  // frames it has yet to stay down
   std::vector<float> limit_;  // the gain each frame may have at most
   std::vector<float> acc_;

@@ -1,4 +1,4 @@
-// HTTP GET on libcurl, shared by the SDL and virtual back ends' HttpGet.
+// HTTP GET on libcurl: the SDL back end's HttpGet.
 #pragma once
 
 #include <cstddef>

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 namespace plat {
 namespace {
@@ -65,25 +66,61 @@ std::string ResolveGamePath(const char* path) {
   return out;
 }
 
-long PosixReadFileHead(const char* path, void* buffer, size_t maxBytes) {
-  const std::string resolved = ResolveGamePath(path);
-  const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// Opens a regular file for reading; -1 for anything else (a folder, a device, nothing).
+int OpenRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return -1;
   }
-  // One request, like the reads the game was written for, but a short read is continued:
-  // a regular file gives what it has.
+  return fd;
+}
+
+// One request, like the reads the game was written for, but a short read is continued: a
+// regular file gives what it has.
+size_t ReadUpTo(int fd, char* out, size_t maxBytes) {
   size_t total = 0;
-  char* out = static_cast<char*>(buffer);
   while (total < maxBytes) {
     const ssize_t n = ::read(fd, out + total, maxBytes - total);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     total += static_cast<size_t>(n);
   }
+  return total;
+}
+
+bool WriteAll(int fd, const char* in, size_t bytes, bool atOffsets) {
+  size_t done = 0;
+  while (done < bytes) {
+    const ssize_t n = atOffsets ? ::pwrite(fd, in + done, bytes - done, static_cast<off_t>(done))
+                                : ::write(fd, in + done, bytes - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool MakeFolders(const std::string& folder) {
+  for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (!part.empty() && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat st;
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+long PosixReadFileHead(const char* path, void* buffer, size_t maxBytes) {
+  const int fd = OpenRegularFile(ResolveGamePath(path));
+  if (fd < 0) return -1;
+  const size_t total = ReadUpTo(fd, static_cast<char*>(buffer), maxBytes);
   ::close(fd);
   return static_cast<long>(total);
 }
@@ -93,18 +130,7 @@ bool PosixWriteFileHead(const char* path, const void* data, size_t bytes) {
   // Never created, never truncated: only an existing file is written, from its first byte.
   const int fd = ::open(resolved.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  const char* in = static_cast<const char*>(data);
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes) {
-    const ssize_t n = ::pwrite(fd, in + done, bytes - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  bool ok = WriteAll(fd, static_cast<const char*>(data), bytes, true);
   if (::close(fd) != 0) ok = false;
   return ok;
 }
@@ -114,6 +140,42 @@ std::string PosixExecutablePath() {
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return std::string();
   return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string PosixSettingsPath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string folder;
+  if (config && config[0] == '/') {
+    folder = config;
+  } else {
+    // The XDG rule: a relative XDG_CONFIG_HOME counts as unset.
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return std::string();
+    folder = std::string(home) + "/.config";
+  }
+  return folder + "/chimebox/settings.ini";
+}
+
+bool PosixReadWholeFile(const std::string& path, std::string* text, size_t maxBytes) {
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return false;
+  text->resize(maxBytes);
+  text->resize(ReadUpTo(fd, text->data(), maxBytes));
+  ::close(fd);
+  return true;
+}
+
+bool PosixReplaceFile(const std::string& path, const std::string& text) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || !MakeFolders(path.substr(0, slash))) return false;
+  const std::string fresh = path + ".new";
+  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, text.data(), text.size(), false) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(fresh.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(fresh.c_str());
+  return ok;
 }
 
 }  // namespace plat

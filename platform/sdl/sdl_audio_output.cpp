@@ -39,7 +39,7 @@ int64_t SdlAudioOutput::NowNs() {
 }
 
 SdlAudioOutput::SdlAudioOutput(const std::string& hrtfTablePath)
-    : mixer_(kRate, hrtfTablePath) {}
+    : mixer_(Mixer::kDeviceRate, hrtfTablePath) {}
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(const std::string& hrtfTablePath) {
   std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput(hrtfTablePath));
@@ -71,10 +71,10 @@ void SdlAudioOutput::Callback(void* self, Uint8* stream, int bytes) {
 bool SdlAudioOutput::OpenDevice() {
   SDL_AudioSpec want;
   SDL_zero(want);
-  want.freq = kRate;
+  want.freq = Mixer::kDeviceRate;
   want.format = AUDIO_F32SYS;
   want.channels = 2;
-  want.samples = kPeriodFrames;
+  want.samples = Mixer::kPeriodFrames;
   want.callback = &SdlAudioOutput::Callback;
   want.userdata = this;
   SDL_AudioSpec have;
@@ -114,7 +114,7 @@ void SdlAudioOutput::Supervise() {
       continue;
     }
 
-    owed += std::chrono::duration<double>(now - rendered).count() * kRate;
+    owed += std::chrono::duration<double>(now - rendered).count() * Mixer::kDeviceRate;
     rendered = now;
     while (owed >= 1.0) {
       const uint32_t frames = static_cast<uint32_t>(std::min<double>(owed, Mixer::kPeriodFrames));

@@ -26,9 +26,6 @@ namespace plat {
 
 class SdlAudioOutput {
  public:
-  static constexpr uint32_t kRate = 48000;
-  static constexpr uint16_t kPeriodFrames = 256;
-
   // Starts SDL's audio subsystem with the driver that is quickest from key to sound where
   // it runs: pipewire, then pulseaudio, then alsa, then whatever SDL finds. A player's
   // SDL_AUDIODRIVER wins. False when no driver starts.

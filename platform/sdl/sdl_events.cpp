@@ -9,16 +9,17 @@ struct KeyPair {
   int vk;
 };
 
-// Keys outside the contiguous ranges handled in VirtualKeyFromSdl.
+// Keys outside the contiguous ranges handled in VirtualKeyFromSdl; those the game has no
+// name for keep their Windows code.
 constexpr KeyPair kKeys[] = {
-    {SDLK_BACKSPACE, 8},    {SDLK_TAB, 9},           {SDLK_RETURN, 13},
-    {SDLK_KP_ENTER, 13},    {SDLK_RETURN2, 13},      {SDLK_LSHIFT, 16},
-    {SDLK_RSHIFT, 16},      {SDLK_LCTRL, 17},        {SDLK_RCTRL, 17},
+    {SDLK_BACKSPACE, 8},    {SDLK_TAB, 9},           {SDLK_RETURN, VK_RETURN},
+    {SDLK_KP_ENTER, VK_RETURN},    {SDLK_RETURN2, VK_RETURN},      {SDLK_LSHIFT, 16},
+    {SDLK_RSHIFT, 16},      {SDLK_LCTRL, VK_CONTROL},        {SDLK_RCTRL, VK_CONTROL},
     {SDLK_LALT, 18},        {SDLK_RALT, 18},         {SDLK_PAUSE, 19},
-    {SDLK_CAPSLOCK, 20},    {SDLK_ESCAPE, 27},       {SDLK_SPACE, 32},
+    {SDLK_CAPSLOCK, 20},    {SDLK_ESCAPE, VK_ESCAPE},       {SDLK_SPACE, VK_SPACE},
     {SDLK_PAGEUP, 33},      {SDLK_PAGEDOWN, 34},     {SDLK_END, 35},
-    {SDLK_HOME, 36},        {SDLK_LEFT, 37},         {SDLK_UP, 38},
-    {SDLK_RIGHT, 39},       {SDLK_DOWN, 40},         {SDLK_PRINTSCREEN, 44},
+    {SDLK_HOME, 36},        {SDLK_LEFT, VK_LEFT},         {SDLK_UP, VK_UP},
+    {SDLK_RIGHT, VK_RIGHT},       {SDLK_DOWN, VK_DOWN},         {SDLK_PRINTSCREEN, 44},
     {SDLK_INSERT, 45},      {SDLK_DELETE, 46},       {SDLK_LGUI, 91},
     {SDLK_RGUI, 92},        {SDLK_APPLICATION, 93},  {SDLK_KP_MULTIPLY, 106},
     {SDLK_KP_PLUS, 107},    {SDLK_KP_MINUS, 109},    {SDLK_KP_PERIOD, 110},
@@ -40,8 +41,8 @@ int VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode) {
   if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
   if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
   // SDL numbers F1-F12 and F13-F24 in two separate runs.
-  if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
-  if (key >= SDLK_F13 && key <= SDLK_F24) return 124 + (key - SDLK_F13);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
+  if (key >= SDLK_F13 && key <= SDLK_F24) return VK_F1 + 12 + (key - SDLK_F13);
   if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 97 + (key - SDLK_KP_1);
   if (key == SDLK_KP_0) return 96;
   for (const KeyPair& pair : kKeys) {

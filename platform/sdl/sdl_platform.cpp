@@ -73,11 +73,6 @@ SDL_Rect AboutBoxRect(int boxW, int boxH, int windowW, int windowH) {
   return SDL_Rect{(windowW - w) / 2, (windowH - h) / 2, w, h};
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 SdlPlatform::SdlPlatform() {
@@ -90,6 +85,9 @@ SdlPlatform::SdlPlatform() {
   // locale's whole table of compose sequences first: about 7 ms before the introduction
   // can start. An empty table costs nothing; a player's own choice of table is kept.
   setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // Before SDL's video starts: SDL keeps the handler it finds and puts it back as it shuts
+  // down, which is exactly when a late error about the destroyed window can still arrive.
+  TolerateVanishedXWindows();
   m_videoReady = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   if (!m_videoReady) {
     std::fprintf(stderr, "Chimebox: no display: %s\n", SDL_GetError());
@@ -100,8 +98,6 @@ SdlPlatform::SdlPlatform() {
                  SDL_GetCurrentVideoDriver());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     m_videoReady = false;
-  } else {
-    TolerateVanishedXWindows();
   }
   // Face buttons by their place on the pad, not by the letters printed on them: south is
   // Enter on every maker's controller.
@@ -230,6 +226,16 @@ void SdlPlatform::DestroyMainWindow() {
 // ---- The program's location and files
 
 std::string SdlPlatform::ExecutablePath() { return PosixExecutablePath(); }
+
+bool SdlPlatform::ReadPlayerSettings(std::string* text) {
+  const std::string path = PosixSettingsPath();
+  return !path.empty() && PosixReadWholeFile(path, text, kMaxSettingsBytes);
+}
+
+bool SdlPlatform::WritePlayerSettings(const std::string& text) {
+  const std::string path = PosixSettingsPath();
+  return !path.empty() && PosixReplaceFile(path, text);
+}
 
 long SdlPlatform::ReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   return PosixReadFileHead(path, buffer, maxBytes);

@@ -38,6 +38,8 @@ class SdlPlatform : public Platform {
 
   std::string ExecutablePath() override;
   long ReadFileHead(const char* path, void* buffer, size_t maxBytes) override;
+  bool ReadPlayerSettings(std::string* text) override;
+  bool WritePlayerSettings(const std::string& text) override;
   bool WriteFileHead(const char* path, const void* data, size_t bytes) override;
 
   AudioDevice* OpenAudioDevice() override;

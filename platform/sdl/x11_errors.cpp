@@ -1,10 +1,8 @@
 #include "platform/sdl/x11_errors.h"
 
-#include <SDL.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace plat {
 namespace {
@@ -25,8 +23,6 @@ int OnXError(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void TolerateVanishedXWindows() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return;
   XErrorHandler previous = XSetErrorHandler(OnXError);
   if (previous != OnXError) g_previousHandler = previous;
 }

@@ -5,7 +5,8 @@
 
 namespace plat {
 
-// Installs the handler when SDL's video runs on X11; harmless elsewhere.
+// Installs the handler for every X connection the process opens, SDL's included; call it
+// before SDL's video starts. Harmless where SDL runs on no X server.
 void TolerateVanishedXWindows();
 
 }  // namespace plat

@@ -12,6 +12,10 @@
 
 namespace plat {
 
+namespace {
+constexpr uint64_t kFramesPerMs = Mixer::kDeviceRate / 1000;
+}  // namespace
+
 // The mixer as the game sees it, with every call written to the log. Status queries are
 // not logged: PlayAndWait and the tick handlers ask them hundreds of times a second. A call
 // on a voice or listener that was never made, or was already destroyed, is logged as
@@ -44,6 +48,18 @@ class VirtualPlatform::LoggingAudio : public AudioDevice {
   }
   void SetVolume(VoiceId v, int32_t volume) override {
     if (Known(v, "volume")) m_mixer.SetVolume(v, volume);
+  }
+  void SetCategory(VoiceId v, SoundCategory category) override {
+    if (Known(v, "category")) m_mixer.SetCategory(v, category);
+  }
+  void SetCategoryLevel(SoundCategory category, int32_t level) override {
+    static const char* const kNames[kSoundCategories] = {"effects", "speech", "music"};
+    m_owner.Record("level", kNames[static_cast<int>(category)], level);
+    m_mixer.SetCategoryLevel(category, level);
+  }
+  void SetMasterLevel(int32_t level) override {
+    m_owner.Record("level", "master", level);
+    m_mixer.SetMasterLevel(level);
   }
   void Play(VoiceId v, bool looped) override {
     if (!Known(v, looped ? "loop" : "play")) return;
@@ -111,11 +127,11 @@ void VirtualPlatform::Schedule(uint64_t ms, const Event& event) {
   m_lastScriptedMs = std::max(m_lastScriptedMs, ms);
 }
 
-void VirtualPlatform::PressAt(uint64_t ms, int vk, bool alt) {
-  Schedule(ms, Event{EventType::KeyDown, vk, alt});
+void VirtualPlatform::PressAt(uint64_t ms, int vk, bool systemKey) {
+  Schedule(ms, Event{EventType::KeyDown, vk, systemKey});
 }
-void VirtualPlatform::ReleaseAt(uint64_t ms, int vk, bool alt) {
-  Schedule(ms, Event{EventType::KeyUp, vk, alt});
+void VirtualPlatform::ReleaseAt(uint64_t ms, int vk, bool systemKey) {
+  Schedule(ms, Event{EventType::KeyUp, vk, systemKey});
 }
 void VirtualPlatform::PaintAt(uint64_t ms) { Schedule(ms, Event{EventType::Paint, 0, false}); }
 void VirtualPlatform::CloseAt(uint64_t ms) { Schedule(ms, Event{EventType::Close, 0, false}); }
@@ -141,18 +157,18 @@ std::string VirtualPlatform::LogText() const {
 void VirtualPlatform::AdvanceTo(uint64_t ms) {
   if (ms <= m_now) return;
   m_now = ms;
-  if (!m_mixer) return;
-  const uint64_t target = m_now * (kRate / 1000);
-  constexpr uint32_t kPeriod = 256;
-  if (m_scratch.size() < kPeriod * 2) m_scratch.resize(kPeriod * 2);
-  const uint64_t lostFrame =
-      m_outputLostMs == kForever ? UINT64_MAX : m_outputLostMs * (kRate / 1000);
+  if (m_mixer) MixUntil(m_now * kFramesPerMs, m_captureMix);
+}
+
+void VirtualPlatform::MixUntil(uint64_t target, bool keep) {
+  m_scratch.resize(2 * Mixer::kPeriodFrames);
+  const uint64_t lostFrame = m_outputLostMs == kForever ? UINT64_MAX : m_outputLostMs * kFramesPerMs;
   while (m_mixer->FramesRendered() < target) {
     const uint64_t at = m_mixer->FramesRendered();
-    uint64_t n = std::min<uint64_t>(kPeriod, target - at);
+    uint64_t n = std::min<uint64_t>(Mixer::kPeriodFrames, target - at);
     if (at < lostFrame) n = std::min(n, lostFrame - at);  // no period straddles the loss
     m_mixer->Render(m_scratch.data(), static_cast<uint32_t>(n));
-    if (!m_captureMix) continue;
+    if (!keep) continue;
     if (at >= lostFrame) std::fill(m_scratch.begin(), m_scratch.begin() + 2 * n, 0.0f);
     m_mix.insert(m_mix.end(), m_scratch.begin(), m_scratch.begin() + 2 * n);
   }
@@ -224,6 +240,18 @@ void VirtualPlatform::ShowMessageBox(const char* caption, const char* text) {
 
 void VirtualPlatform::DestroyMainWindow() { Record("destroywindow", ""); }
 
+bool VirtualPlatform::ReadPlayerSettings(std::string* text) {
+  const bool ok = !m_settingsPath.empty() && PosixReadWholeFile(m_settingsPath, text, kMaxSettingsBytes);
+  Record("settings-read", m_settingsPath, ok ? static_cast<int64_t>(text->size()) : -1);
+  return ok;
+}
+
+bool VirtualPlatform::WritePlayerSettings(const std::string& text) {
+  const bool ok = !m_settingsPath.empty() && PosixReplaceFile(m_settingsPath, text);
+  Record("settings-write", m_settingsPath, ok ? static_cast<int64_t>(text.size()) : -1);
+  return ok;
+}
+
 long VirtualPlatform::ReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   AdvanceTo(m_now + m_fileReadCostMs);
   const long read = PosixReadFileHead(path, buffer, maxBytes);
@@ -244,12 +272,10 @@ AudioDevice* VirtualPlatform::OpenAudioDevice() {
   Record("opendevice", "", m_audioAvailable);
   if (!m_audioAvailable) return nullptr;
   if (!m_mixer) {
-    m_mixer = std::make_unique<Mixer>(kRate, m_hrtfTablePath);
+    m_mixer = std::make_unique<Mixer>(Mixer::kDeviceRate, m_hrtfTablePath);
     // The mixer's clock starts where the virtual clock stands.
-    m_scratch.assign(256 * 2, 0.0f);
-    const uint64_t skip = m_now * (kRate / 1000);
-    while (m_mixer->FramesRendered() < skip)
-      m_mixer->Render(m_scratch.data(), static_cast<uint32_t>(std::min<uint64_t>(256, skip - m_mixer->FramesRendered())));
+    const uint64_t skip = m_now * kFramesPerMs;
+    MixUntil(skip, false);
     if (m_captureMix) m_mix.assign(skip * 2, 0.0f);
     m_audio = std::make_unique<LoggingAudio>(*this, *m_mixer);
   }
@@ -301,8 +327,8 @@ bool VirtualPlatform::WriteMixWav(const std::string& path) const {
   put32(16);
   put16(1);
   put16(2);
-  put32(kRate);
-  put32(kRate * 4);
+  put32(Mixer::kDeviceRate);
+  put32(Mixer::kDeviceRate * 4);
   put16(4);
   put16(16);
   std::fwrite("data", 1, 4, f);

@@ -32,15 +32,14 @@ struct LogEntry {
 
 class VirtualPlatform : public Platform {
  public:
-  static constexpr uint32_t kRate = 48000;
   static constexpr uint64_t kForever = UINT64_MAX;
 
   VirtualPlatform();
   ~VirtualPlatform() override;
 
   // ---- The script. Events at the same time keep the order they were added in.
-  void PressAt(uint64_t ms, int vk, bool alt = false);
-  void ReleaseAt(uint64_t ms, int vk, bool alt = false);
+  void PressAt(uint64_t ms, int vk, bool systemKey = false);
+  void ReleaseAt(uint64_t ms, int vk, bool systemKey = false);
   void TapAt(uint64_t ms, int vk) { PressAt(ms, vk); ReleaseAt(ms, vk); }
   void PaintAt(uint64_t ms);
   void CloseAt(uint64_t ms);
@@ -53,6 +52,8 @@ class VirtualPlatform : public Platform {
 
   // ---- The machine the program runs on.
   void SetExecutablePath(const std::string& path) { m_executablePath = path; }
+  // The player's settings file, a real file; "" (the default) for a player without one.
+  void SetSettingsPath(const std::string& path) { m_settingsPath = path; }
   void SetWallClockSeconds(uint32_t seconds) { m_wallClock = seconds; }
   void SetAudioAvailable(bool available) { m_audioAvailable = available; }
   void SetTimerAvailable(bool available) { m_timerAvailable = available; }
@@ -97,6 +98,8 @@ class VirtualPlatform : public Platform {
   void DestroyMainWindow() override;
   std::string ExecutablePath() override { return m_executablePath; }
   long ReadFileHead(const char* path, void* buffer, size_t maxBytes) override;
+  bool ReadPlayerSettings(std::string* text) override;
+  bool WritePlayerSettings(const std::string& text) override;
   bool WriteFileHead(const char* path, const void* data, size_t bytes) override;
   AudioDevice* OpenAudioDevice() override;
   void CloseAudioDevice() override;
@@ -125,6 +128,7 @@ class VirtualPlatform : public Platform {
 
   std::string m_executablePath = "/chimebox/chimebox";
   std::string m_hrtfTablePath;
+  std::string m_settingsPath;
   uint32_t m_wallClock = 1;
   bool m_audioAvailable = true;
   bool m_timerAvailable = true;
@@ -141,7 +145,11 @@ class VirtualPlatform : public Platform {
   bool m_captureMix = false;
   uint64_t m_outputLostMs = kForever;
   std::vector<float> m_mix;
-  std::vector<float> m_scratch;
+  std::vector<float> m_scratch;  // one period, stereo
+
+  // Mixes up to the given frame in periods, none straddling the output's loss; keeps what
+  // was mixed when keep is set.
+  void MixUntil(uint64_t frame, bool keep);
 
   std::vector<LogEntry> m_log;
 };

@@ -336,6 +336,8 @@ TEST(MixerThreads, DestroyingVoicesWhileRenderingIsSafe) {
     float buffer[2 * 256];
     while (!done) mixer.Render(buffer, 256);
   });
+  // On a busy machine the audio thread may not have run at all by the end of the loop.
+  while (mixer.FramesRendered() == 0) std::this_thread::yield();
   for (int i = 0; i < 300; ++i) {
     const VoiceId v = MonoVoice(mixer, 22050, 500 + i, [](uint32_t f) { return Noise(f); }, i % 2 == 1);
     mixer.SetPan(v, (i % 3 - 1) * 10000);

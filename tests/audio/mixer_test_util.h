@@ -11,7 +11,7 @@
 
 namespace mixtest {
 
-constexpr uint32_t kRate = 48000;
+constexpr uint32_t kRate = plat::Mixer::kDeviceRate;
 
 // 16-bit little-endian PCM, channels interleaved, from a function of (frame, channel).
 inline std::vector<uint8_t> Pcm16(uint32_t frames, uint16_t channels,

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/globals.h"
 #include "platform/sdl/sdl_platform.h"
 #include "sound/sound.h"
+#include "state/game_state.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/globals.h"
 #include "scores/best_scores.h"
+#include "state/game_state.h"
 #include "tests/support/scenario.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "scores/send_score.h"
+#include "state/game_state.h"
 #include "tests/support/scenario.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/globals.h"
 #include "scores/best_scores.h"
 #include "scores/spoken_numbers.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/globals.h"
 #include "platform/virtual/virtual_platform.h"
 #include "sound/sound.h"
 #include "sound/sound_file.h"
+#include "state/game_state.h"
 
 namespace {
 

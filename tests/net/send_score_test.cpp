@@ -12,13 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/game_state.h"
 #include "tests/net/support/score_server_runner.h"
 #include "tests/net/support/silent_port.h"
 #include "tests/support/loopback_http.h"
 #include "tests/support/scenario.h"
+#include "tests/support/sound_names.h"
 
 namespace {
+
+using namespace testing_support::sounds;
 
 using plat::HttpResult;
 using testing::ElementsAre;
@@ -28,12 +31,6 @@ using testing_support::LoopbackHttp;
 using testing_support::Scenario;
 using Names = std::vector<std::string>;
 
-constexpr char kPrompt[] = "game\\check_connected.vgz";
-constexpr char kSending[] = "game\\sending_score.vgz";
-constexpr char kConfigureFirst[] = "game\\say_config_first.vgz";
-constexpr char kMadeIt[] = "game\\made_it.vgz";
-constexpr char kNotEnough[] = "game\\not_enough.vgz";
-constexpr char kEntry8[] = "menu\\send_score.vgz";
 
 constexpr uint64_t kEnterAt = 500;  // Enter on entry 8
 constexpr uint64_t kKeyAt = 1000;   // the key answering the prompt
@@ -211,8 +208,8 @@ TEST(SendScoreScreen, EscapeAndNLeaveWithoutReadingConfigAndOtherKeysAreIgnored)
     EXPECT_EQ(g_mode, MODE_SEND_SCORE);
     s.RunUntil(kKeyAt + 3000);
 
-    EXPECT_THAT(s.StartedNames(kEnterAt), ElementsAre(kPrompt, kEntry8));
-    EXPECT_EQ(s.FirstStart(kEntry8, kKeyAt), static_cast<int64_t>(kKeyAt));
+    EXPECT_THAT(s.StartedNames(kEnterAt), ElementsAre(kSendPrompt, kMenuSendScore));
+    EXPECT_EQ(s.FirstStart(kMenuSendScore, kKeyAt), static_cast<int64_t>(kKeyAt));
     EXPECT_EQ(ConfigReads(s), 0);
     EXPECT_TRUE(s.vp.LogOf("http").empty());
     EXPECT_EQ(g_mode, MODE_MENU);
@@ -228,7 +225,7 @@ TEST(SendScoreScreen, WithoutDetailsYSaysConfigureFirstAndSendsNothing) {
     ScriptAnswer(s, plat::VK_Y);
     StartWithScore(s, 1234);
     s.RunUntil(kKeyAt + 3000);
-    EXPECT_THAT(s.StartedNames(kKeyAt), ElementsAre(kConfigureFirst, kEntry8));
+    EXPECT_THAT(s.StartedNames(kKeyAt), ElementsAre(kConfigureFirst, kMenuSendScore));
     EXPECT_EQ(ConfigReads(s), 1);
     EXPECT_TRUE(s.vp.LogOf("http").empty());
     EXPECT_EQ(g_mode, MODE_MENU);
@@ -321,7 +318,7 @@ TEST(SendScoreExchange, TheScoreIsStoredAndThePlaceSpokenSixSecondsLater) {
   EXPECT_EQ(http[1].a, static_cast<int>(HttpResult::Ok));
   EXPECT_EQ(http[1].ms, http[0].ms + 6000);
 
-  EXPECT_THAT(s.StartedNames(kKeyAt), ElementsAre(kSending, kMadeIt, Word(2), kEntry8));
+  EXPECT_THAT(s.StartedNames(kKeyAt), ElementsAre(kSending, kMadeIt, Word(2), kMenuSendScore));
   EXPECT_EQ(s.FirstStart(kMadeIt), static_cast<int64_t>(http[1].ms));
   EXPECT_EQ(g_mode, MODE_MENU);
 
@@ -345,7 +342,7 @@ TEST(SendScoreExchange, OutsideTheTenBestSaysNotEnough) {
   ASSERT_EQ(http.size(), 2u);
   EXPECT_EQ(http[1].a, static_cast<int>(HttpResult::Ok));
   EXPECT_EQ(http[1].b, 0);  // an empty body
-  EXPECT_THAT(s.StartedNames(kKeyAt), ElementsAre(kSending, kNotEnough, kEntry8));
+  EXPECT_THAT(s.StartedNames(kKeyAt), ElementsAre(kSending, kNotEnough, kMenuSendScore));
 }
 
 TEST(SendScoreExchange, NoServerOrASilentOneGivesTheMenuBackInSilence) {
@@ -385,8 +382,8 @@ TEST(SendScoreExchange, NoServerOrASilentOneGivesTheMenuBackInSilence) {
     EXPECT_GE(realMs[0], c.atLeastMs);
     EXPECT_LT(realMs[0], c.belowMs);
     // Nothing more is said: the menu speaks its entry as soon as the request has failed.
-    EXPECT_THAT(s.StartedNames(kKeyAt), ElementsAre(kSending, kEntry8));
-    EXPECT_EQ(s.FirstStart(kEntry8, kKeyAt), static_cast<int64_t>(http[0].ms));
+    EXPECT_THAT(s.StartedNames(kKeyAt), ElementsAre(kSending, kMenuSendScore));
+    EXPECT_EQ(s.FirstStart(kMenuSendScore, kKeyAt), static_cast<int64_t>(http[0].ms));
     EXPECT_EQ(g_mode, MODE_MENU);
   }
 }

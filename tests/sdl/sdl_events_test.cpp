@@ -68,7 +68,7 @@ TEST(SdlEvents, Translate) {
     if (!c.seen) continue;
     EXPECT_EQ(out.type, c.type) << c.what;
     EXPECT_EQ(out.vk, c.vk) << c.what;
-    EXPECT_EQ(out.alt, c.alt) << c.what;
+    EXPECT_EQ(out.systemKey, c.alt) << c.what;
   }
 }
 

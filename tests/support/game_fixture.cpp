@@ -1,12 +1,16 @@
 #include "tests/support/game_fixture.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <utility>
 
+#include "data/manifest.h"
 #include "sound/sound_file_format.h"
 
 namespace fs = std::filesystem;
@@ -14,33 +18,36 @@ namespace fs = std::filesystem;
 namespace testing_support {
 namespace {
 
+// How long the fixture makes a sound: short, and apart where tests time what follows it.
+int FixtureLengthMs(const DataFile& file) {
+  static const std::map<std::string, int> kLengths = {
+      {"menu/arrows.vgz", 1500}, {"menu/bgrn.vgz", 2000},    {"game/game_intro.vgz", 3000},
+      {"level1/bgrn.vgz", 2000}, {"level1/start.vgz", 500},  {"level1/stop.vgz", 500},
+      {"level1/next.vgz", 100},
+  };
+  static const std::pair<const char*, int> kByFolder[] = {
+      {"menu/", 500}, {"game/", 500}, {"learn/", 600}, {"TestSpk/", 400},
+      {"level1/move", 200}, {"level1/", 300}};
+  const auto it = kLengths.find(file.name);
+  if (it != kLengths.end()) return it->second;
+  if (file.name.rfind("score/", 0) == 0) return std::isdigit(static_cast<unsigned char>(file.name[6])) ? 300 : 400;
+  for (const auto& [folder, ms] : kByFolder)
+    if (file.name.rfind(folder, 0) == 0) return ms;
+  return 500;
+}
+
+// Every sound of the manifest, spelled as the game spells it: speech mono at 22,050 Hz,
+// effects and music stereo at 44,100 Hz, as the data builder makes them.
 std::vector<GameFileSpec> BuildList() {
   std::vector<GameFileSpec> files;
-  auto speech = [&](const std::string& name, int ms) { files.push_back({name, ms, 1, 22050}); };
-  auto music = [&](const std::string& name, int ms) { files.push_back({name, ms, 2, 44100}); };
-  for (const char* n : {"arrows", "start_game", "test_speakers", "learn_game_sounds", "final_score",
-                        "view_top_10", "send_score", "quit"})
-    speech(std::string("menu\\") + n + ".vgz", std::string(n) == "arrows" ? 1500 : 500);
-  music("menu\\bgrn.vgz", 2000);
-  speech("game\\game_intro.vgz", 3000);
-  for (const char* n : {"exit_game", "about", "say_game_over", "return_to_menu", "made_it", "not_enough",
-                        "check_connected", "sending_score", "say_config_first"})
-    speech(std::string("game\\") + n + ".vgz", 500);
-  for (int i = 0; i <= 20; ++i) speech("score\\" + std::to_string(i) + ".vgz", 300);
-  for (int i = 30; i <= 90; i += 10) speech("score\\" + std::to_string(i) + ".vgz", 300);
-  for (const char* n : {"hundred", "thousand", "say_final_score", "score_arrows",
-                        "your_current_score", "say_points", "SayLivesRemaining"})
-    speech(std::string("score\\") + n + ".vgz", 400);
-  music("level1\\bgrn.vgz", 2000);
-  music("level1\\start.vgz", 500);
-  music("level1\\stop.vgz", 500);
-  for (int r = 1; r <= 3; ++r)
-    for (int c = 1; c <= 3; ++c) music("level1\\" + std::to_string(r) + "_" + std::to_string(c) + ".vgz", 300);
-  for (int m = 1; m <= 4; ++m) music("level1\\move" + std::to_string(m) + ".vgz", 200);
-  music("level1\\next.vgz", 100);
-  for (int i = 1; i <= 9; ++i) speech("learn\\" + std::to_string(i) + ".vgz", 600);
-  for (const char* n : {"f_left", "f_right", "f_left1", "f_right1"})
-    speech(std::string("TestSpk\\") + n + ".vgz", 400);
+  for (const DataFile& file : DataManifest()) {
+    if (file.kind == DataKind::kPicture) continue;
+    std::string gameName = file.name;
+    for (char& c : gameName)
+      if (c == '/') c = '\\';
+    const bool spoken = file.kind == DataKind::kSpeech || file.kind == DataKind::kWord;
+    files.push_back({gameName, FixtureLengthMs(file), spoken ? 1 : 2, spoken ? 22050 : 44100});
+  }
   return files;
 }
 

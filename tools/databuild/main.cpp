@@ -1,17 +1,21 @@
-// chimebox-databuild <output-folder>: makes every recording the game plays and the
-// pictures its window shows, beside the game's executable.
+// chimebox-databuild <output-folder>: makes every file data/manifest.txt lists (the
+// recordings the game plays and the pictures its window shows) beside the game's
+// executable, after checking that the list holds every sound the game loads.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "app/game_sound_files.h"
+#include "data/manifest.h"
 #include "sound/sound_file_format.h"
 #include "tools/databuild/music.h"
 #include "tools/databuild/pictures.h"
 #include "tools/databuild/speech.h"
-#include "tools/databuild/texts.h"
 
 #ifndef CHIMEBOX_VERSION
 #define CHIMEBOX_VERSION "0"
@@ -21,9 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteSound(const fs::path& folder, const std::string& name, uint16_t channels,
-                uint32_t rate, const std::vector<int16_t>& samples) {
-  if (samples.empty()) throw std::runtime_error("no sound made for " + name);
+void WriteSound(const fs::path& path, uint16_t channels, uint32_t rate,
+                const std::vector<int16_t>& samples) {
+  if (samples.empty()) throw std::runtime_error("no sound made for " + path.string());
   plat::PcmFormat format;
   format.channels = channels;
   format.sampleRate = rate;
@@ -31,51 +35,82 @@ void WriteSound(const fs::path& folder, const std::string& name, uint16_t channe
   format.blockAlign = static_cast<uint16_t>(2 * channels);
   const std::vector<uint8_t> file =
       EncodeSoundFile(format, samples.data(), samples.size() * sizeof(int16_t));
-  const fs::path path = folder / (name + ".vgz");
-  fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-void WriteMusic(const fs::path& folder, const std::string& name, const StereoSound& sound) {
-  WriteSound(folder, name, 2, MUSIC_RATE, ToPcm16(sound));
+// The generators of effects and music, by the name the manifest gives them.
+StereoSound Generate(const std::string& generator) {
+  static const std::map<std::string, std::function<StereoSound()>> kGenerators = [] {
+    std::map<std::string, std::function<StereoSound()>> g;
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 3; ++column)
+        g["cell " + std::to_string(row + 1) + " " + std::to_string(column + 1)] = [=] {
+          return CellSound(row, column);
+        };
+    g["cue"] = CueSound;
+    g["move row-left"] = [] { return MoveSound(Move::kRowLeft); };
+    g["move row-right"] = [] { return MoveSound(Move::kRowRight); };
+    g["move column-up"] = [] { return MoveSound(Move::kColumnUp); };
+    g["move column-down"] = [] { return MoveSound(Move::kColumnDown); };
+    g["start-signal"] = StartSignal;
+    g["stop-signal"] = StopSignal;
+    g["level-step"] = LevelStep;
+    g["level-end"] = LevelEnd;
+    g["menu-loop"] = MenuLoop;
+    g["level-loop"] = LevelLoop;
+    return g;
+  }();
+  const auto it = kGenerators.find(generator);
+  if (it == kGenerators.end()) throw std::runtime_error("no sound is made by '" + generator + "'");
+  return it->second();
+}
+
+std::string WithVersion(std::string text) {
+  const std::string mark = "{version}";
+  for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), CHIMEBOX_VERSION);
+  return text;
+}
+
+// A sound the game loads that the list does not make would leave a screen silent for good.
+void CheckEveryGameSoundIsListed() {
+  std::string missing;
+  for (const GameSoundTable& table : GAME_SOUND_TABLES)
+    for (int i = 0; i < table.count; ++i)
+      if (!FindDataFile(table.names[i])) missing += std::string("\n  ") + table.names[i] + " (" + table.owner + ")";
+  if (!missing.empty())
+    throw std::runtime_error("data/manifest.txt does not list these sounds the game loads:" + missing);
 }
 
 int Build(const fs::path& folder) {
-  fs::create_directories(folder);
-  WritePictures(folder.string(), CHIMEBOX_VERSION);
-
+  CheckEveryGameSoundIsListed();
+  SpeechSynth speech;
   int sounds = 0;
-  for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 3; ++column) {
-      WriteMusic(folder, "level1/" + std::to_string(row + 1) + "_" + std::to_string(column + 1),
-                 CellSound(row, column));
-      ++sounds;
+  int pictures = 0;
+  for (const DataFile& file : DataManifest()) {
+    const fs::path path = folder / file.name;
+    fs::create_directories(path.parent_path());
+    switch (file.kind) {
+      case DataKind::kSpeech:
+      case DataKind::kWord:
+        WriteSound(path, 1, SPEECH_RATE,
+                   speech.Speak(WithVersion(file.source),
+                                file.kind == DataKind::kWord ? SpeechStyle::kWord : SpeechStyle::kSentence));
+        ++sounds;
+        break;
+      case DataKind::kEffect:
+      case DataKind::kMusic:
+        WriteSound(path, 2, MUSIC_RATE, ToPcm16(Generate(file.source)));
+        ++sounds;
+        break;
+      case DataKind::kPicture:
+        WritePicture(path.string(), file.source, CHIMEBOX_VERSION);
+        ++pictures;
+        break;
     }
   }
-  const std::pair<const char*, StereoSound> effects[] = {
-      {"level1/next", CueSound()},
-      {"level1/move1", MoveSound(Move::kRowLeft)},
-      {"level1/move2", MoveSound(Move::kRowRight)},
-      {"level1/move3", MoveSound(Move::kColumnUp)},
-      {"level1/move4", MoveSound(Move::kColumnDown)},
-      {"level1/start", StartSignal()},
-      {"level1/stop", StopSignal()},
-      {"level1/bgrn", LevelLoop()},
-      {"menu/bgrn", MenuLoop()},
-  };
-  for (const auto& [name, sound] : effects) {
-    WriteMusic(folder, name, sound);
-    ++sounds;
-  }
-
-  SpeechSynth speech;
-  for (const SpokenText& spoken : SpokenTexts()) {
-    WriteSound(folder, spoken.file, 1, SPEECH_RATE, speech.Speak(spoken.text, spoken.style));
-    ++sounds;
-  }
-  std::printf("chimebox-databuild: %d sounds and 4 pictures in %s\n", sounds,
+  std::printf("chimebox-databuild: %d sounds and %d pictures in %s\n", sounds, pictures,
               folder.string().c_str());
   return 0;
 }

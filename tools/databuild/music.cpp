@@ -219,6 +219,23 @@ StereoSound StopSignal() {
   return s;
 }
 
+StereoSound LevelStep() {
+  StereoSound s = Silence(0.09);
+  AddStruck(s, 0, 880, {{1, 1.0, 0.03}, {2, 0.3, 0.015}}, 0.002);
+  FadeEnds(s, 0, 0.02);
+  Normalise(s, kSignalLevelDb);
+  return s;
+}
+
+StereoSound LevelEnd() {
+  StereoSound s = Silence(0.22);
+  AddStruck(s, 0, 660, {{1, 1.0, 0.03}, {2, 0.3, 0.015}}, 0.002);
+  AddStruck(s, 0.11, 440, {{1, 1.0, 0.03}, {2, 0.3, 0.015}}, 0.002);
+  FadeEnds(s, 0, 0.02);
+  Normalise(s, kSignalLevelDb);
+  return s;
+}
+
 StereoSound MenuLoop() {
   // Two soft chords breathing into each other, once each per loop.
   constexpr double kLength = 8.0;

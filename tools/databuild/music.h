@@ -26,6 +26,11 @@ StereoSound MoveSound(Move move);
 StereoSound StartSignal();  // rising
 StereoSound StopSignal();   // falling
 
+// The level keys' answers: one short tick for a step, two falling ticks at the end of the
+// range (off or the top).
+StereoSound LevelStep();
+StereoSound LevelEnd();
+
 // Seamless loops: every partial completes whole cycles and every decay wraps round the end,
 // so the last frame leads into the first as any frame leads into the next.
 StereoSound MenuLoop();

@@ -224,10 +224,16 @@ void Picture(const std::string& path, int width, int height, Draw draw) {
 
 }  // namespace
 
-void WritePictures(const std::string& folder, const std::string& version) {
-  Picture(folder + "/title.bmp", TITLE_WIDTH, TITLE_HEIGHT, DrawTitle);
-  Picture(folder + "/icon.bmp", 32, 32, [](cairo_t* cr) { DrawIcon(cr, 32); });
-  Picture(folder + "/icon16.bmp", 16, 16, [](cairo_t* cr) { DrawIcon(cr, 16); });
-  Picture(folder + "/about.bmp", ABOUT_WIDTH, ABOUT_HEIGHT,
-          [&](cairo_t* cr) { DrawAbout(cr, version); });
+void WritePicture(const std::string& path, const std::string& generator, const std::string& version) {
+  if (generator == "title") {
+    Picture(path, TITLE_WIDTH, TITLE_HEIGHT, DrawTitle);
+  } else if (generator == "icon 32") {
+    Picture(path, 32, 32, [](cairo_t* cr) { DrawIcon(cr, 32); });
+  } else if (generator == "icon 16") {
+    Picture(path, 16, 16, [](cairo_t* cr) { DrawIcon(cr, 16); });
+  } else if (generator == "about") {
+    Picture(path, ABOUT_WIDTH, ABOUT_HEIGHT, [&](cairo_t* cr) { DrawAbout(cr, version); });
+  } else {
+    throw std::runtime_error("no picture is drawn by '" + generator + "'");
+  }
 }

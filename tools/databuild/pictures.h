@@ -9,6 +9,6 @@ constexpr int TITLE_HEIGHT = 228;
 constexpr int ABOUT_WIDTH = 205;  // fits inside the 215-pixel window unscaled
 constexpr int ABOUT_HEIGHT = 120;
 
-// Writes title.bmp, icon.bmp (32 x 32), icon16.bmp (16 x 16) and about.bmp into folder.
-// Throws on failure.
-void WritePictures(const std::string& folder, const std::string& version);
+// Draws the picture a generator names ("title", "icon 32", "icon 16", "about") into path.
+// Throws on failure or on a generator it does not know.
+void WritePicture(const std::string& path, const std::string& generator, const std::string& version);

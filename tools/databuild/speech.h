@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/databuild/texts.h"
+
+enum class SpeechStyle {
+  kSentence,  // a phrase heard on its own
+  kWord,      // a word joined to others at play time (scores): trimmed to the bone
+};
 
 constexpr uint32_t SPEECH_RATE = 22050;
 constexpr double SPEECH_LEVEL_DB = -16.0;  // active level of every spoken file

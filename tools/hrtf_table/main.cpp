@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "platform/audio/hrtf_table.h"
+#include "platform/audio/mixer.h"
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
+constexpr uint32_t kRate = plat::Mixer::kDeviceRate;
 constexpr size_t kFftSize = 4096;
 
 using Complex = std::complex<double>;
