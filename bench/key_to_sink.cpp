@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> jitter(0, 30);
   std::vector<double> ms;
+  std::vector<int> order;  // which press each figure belongs to
   int missed = 0;
   for (int round = 0; round < presses; ++round) {
     // Left silent for 60 ms, then a random wait.
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     while (g_onsetNs == 0 && NowNs() - pressNs < 1'000'000'000)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     if (g_onsetNs == 0) ++missed;
-    else ms.push_back((g_onsetNs - pressNs) / 1e6);
+    else ms.push_back((g_onsetNs - pressNs) / 1e6), order.push_back(round + 1);
     g_armedNs = INT64_MAX;
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     Tap(display, XK_Right);
@@ -131,5 +132,12 @@ int main(int argc, char** argv) {
   std::printf("key to sound at the sink over %zu presses (%d not heard within 1 s): "
               "p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
               ms.size(), missed, Percentile(ms, 0.5), Percentile(ms, 0.99), Percentile(ms, 1.0));
+  std::vector<size_t> slowest(ms.size());
+  for (size_t i = 0; i < slowest.size(); ++i) slowest[i] = i;
+  std::sort(slowest.begin(), slowest.end(), [&](size_t a, size_t b) { return ms[a] > ms[b]; });
+  std::printf("slowest:");
+  for (size_t i = 0; i < std::min<size_t>(5, slowest.size()); ++i)
+    std::printf(" %.1f ms (press %d)", ms[slowest[i]], order[slowest[i]]);
+  std::printf("\n");
   return missed > presses / 10 ? 1 : 0;
 }
