@@ -56,8 +56,9 @@ PlayerSettings ParseSettings(const std::string& text) {
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    const std::string raw = text.substr(start, end - start);
+    std::string raw = text.substr(start, end - start);
     start = end + 1;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();  // written on Windows
     if (raw.size() > SETTINGS_LINE_MAX || !IsPrintable(raw)) continue;
     const std::string line = Trimmed(raw);
     if (line.empty() || line[0] == '#') continue;

@@ -72,6 +72,11 @@ class VirtualPlatform::LoggingAudio : public AudioDevice {
     if (m_mixer.GetStatus(v) != 0) m_owner.Record("stop", Name(v));
     m_mixer.Stop(v);
   }
+  void Mute(VoiceId v) override {
+    if (!Known(v, "mute")) return;
+    m_owner.Record("mute", Name(v));
+    m_mixer.Mute(v);
+  }
   uint32_t GetStatus(VoiceId v) override {
     return Known(v, "status") ? m_mixer.GetStatus(v) : 0;
   }

@@ -57,22 +57,6 @@ seen=$(wait_picture Chimebox 15) || exit 1
 window=${seen%% *}
 timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
 
-# Where the audio stands now, in bytes of the capture.
-now() { stat -c %s "$audio"; }
-# key KEYS... [SECONDS]: real key events to the window, then a pause.
-key() { xdotool key --delay 30 "$@"; }
-pause() { sleep "$1"; }
-# level FROM_BYTE SECONDS CHANNEL: RMS level in dB of one channel (1 left, 2 right) of the
-# capture, SECONDS long from a byte offset; -200 for digital silence.
-level() {
-  local from=$(( ($1 / 8) * 8 )) count
-  count=$(awk -v s="$2" 'BEGIN { printf "%d", s * 48000 * 8 }')
-  local db
-  db=$(dd if="$audio" iflag=skip_bytes,count_bytes skip="$from" count="$count" status=none |
-       sox -t raw -r 48000 -e floating-point -b 32 -c 2 - -n remix "$3" stats 2>&1 |
-       awk '/RMS lev dB/ {print $4}')
-  case "$db" in ''|-inf) echo -200 ;; *) echo "$db" ;; esac
-}
 heard() {  # heard WHAT FROM SECONDS: some sound on either channel
   local l r
   l=$(level "$2" "$3" 1); r=$(level "$2" "$3" 2)

@@ -92,3 +92,21 @@ wait_game_exit() {
   game_pid=
   return "$status"
 }
+
+# The captured mix of SDL's disk driver in $audio (float32 stereo at 48 kHz, as the program
+# opens it). now: where the capture stands, in bytes.
+now() { stat -c %s "$audio"; }
+# key KEYS...: real key events to the focused window; pause SECONDS.
+key() { xdotool key --delay 30 "$@"; }
+pause() { sleep "$1"; }
+# level FROM_BYTE SECONDS CHANNEL: RMS level in dB of one channel (1 left, 2 right) of the
+# capture, SECONDS long from a byte offset; -200 for digital silence.
+level() {
+  local from=$(( ($1 / 8) * 8 )) count
+  count=$(awk -v s="$2" 'BEGIN { printf "%d", s * 48000 * 8 }')
+  local db
+  db=$(dd if="$audio" iflag=skip_bytes,count_bytes skip="$from" count="$count" status=none |
+       sox -t raw -r 48000 -e floating-point -b 32 -c 2 - -n remix "$3" stats 2>&1 |
+       awk '/RMS lev dB/ {print $4}')
+  case "$db" in ''|-inf) echo -200 ;; *) echo "$db" ;; esac
+}
