@@ -237,6 +237,14 @@ bool SdlPlatform::WritePlayerSettings(const std::string& text) {
   return !path.empty() && PosixReplaceFile(path, text);
 }
 
+std::string SdlPlatform::PlayerDataFolder() { return PosixPlayerDataFolder(); }
+
+std::string SdlPlatform::PlayerConfigFolder() { return PosixPlayerConfigFolder(); }
+
+bool SdlPlatform::CopyToNewFile(const char* from, const char* to) {
+  return PosixCopyToNewFile(ResolveGamePath(from), to);
+}
+
 long SdlPlatform::ReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   return PosixReadFileHead(path, buffer, maxBytes);
 }
@@ -249,7 +257,8 @@ bool SdlPlatform::WriteFileHead(const char* path, const void* data, size_t bytes
 
 AudioDevice* SdlPlatform::OpenAudioDevice() {
   if (!m_audioReady) return nullptr;
-  if (!m_audio) m_audio = SdlAudioOutput::Open(FolderOf(ExecutablePath()) + "hrtf.dat");
+  bool installed;
+  if (!m_audio) m_audio = SdlAudioOutput::Open(GameDataFolder(&installed) + "hrtf.dat");
   return m_audio ? m_audio->Device() : nullptr;
 }
 

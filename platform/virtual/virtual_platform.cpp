@@ -268,6 +268,12 @@ bool VirtualPlatform::WriteFileHead(const char* path, const void* data, size_t b
   return PosixWriteFileHead(path, data, bytes);
 }
 
+bool VirtualPlatform::CopyToNewFile(const char* from, const char* to) {
+  const bool ok = PosixCopyToNewFile(ResolveGamePath(from), to);
+  Record("copy", to, ok);
+  return ok;
+}
+
 AudioDevice* VirtualPlatform::OpenAudioDevice() {
   Record("opendevice", "", m_audioAvailable);
   if (!m_audioAvailable) return nullptr;
