@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds from scratch and runs every test: the suite (unit, scenario and
-# end-to-end tests of the real binary), the suite again under the address and undefined
+# end-to-end tests of the real binary), the Debian package made from that build and played
+# as installed (root only), the suite again under the address and undefined
 # sanitizers, and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,11 @@ echo "== Build and test (release)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j "$JOBS"
 (cd build/release && ctest --output-on-failure -j "$JOBS") | tee build/release-ctest.log
+
+echo "== The Debian package from that build: installed, played by a user made for it, purged"
+status=0
+bash tests/e2e/deb_test.sh build/release build/release/tests/e2e/window_probe || status=$?
+[ "$status" -eq 0 ] || [ "$status" -eq 77 ] || exit "$status"
 
 echo "== Build and test (address and undefined sanitizers)"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCHIMEBOX_SANITIZE=ON -DCHIMEBOX_BENCH=OFF >/dev/null
