@@ -126,7 +126,7 @@ class Platform {
   virtual std::string PlayerDataFolder() = 0;
   virtual std::string PlayerConfigFolder() = 0;
   // Copies the regular file from to a path where there is nothing yet, making the folders
-  // on the way; what is at to already is never replaced. The copy appears whole or not at
+  // on the way; what is at to already (in any case) is never replaced. The copy appears whole or not at
   // all. false when nothing was copied.
   virtual bool CopyToNewFile(const char* from, const char* to) = 0;
 

@@ -87,6 +87,7 @@ TEST(PlayerFiles, AnInstalledGameKeepsScoresInThePlayersFolderOnly) {
     const char* what;
     std::function<void(Scenario&, const InstalledGame&)> prepare;
     std::optional<Bytes> after;  // the player's best.dat afterwards; none: no file at all
+    const char* name = "best.dat";  // as the player's file is spelt
   };
   const Case cases[] = {
       {"no folder yet: the empty table is copied, then today's rules",
@@ -94,6 +95,9 @@ TEST(PlayerFiles, AnInstalledGameKeepsScoresInThePlayersFolderOnly) {
       {"a best.dat of the player's own is never replaced",
        [&](Scenario&, const InstalledGame& g) { WriteBytes(g.playerData + "best.dat", theirs); },
        Stored(Plain({"1234", "900", "500"}))},
+      {"a BEST.DAT of the player's own is theirs too, whatever its case",
+       [&](Scenario&, const InstalledGame& g) { WriteBytes(g.playerData + "BEST.DAT", theirs); },
+       Stored(Plain({"1234", "900", "500"})), "BEST.DAT"},
       {"a read-only best.dat is kept as it is",
        [&](Scenario& s, const InstalledGame& g) {
          WriteBytes(g.playerData + "best.dat", theirs);
@@ -123,7 +127,7 @@ TEST(PlayerFiles, AnInstalledGameKeepsScoresInThePlayersFolderOnly) {
     g_lastScore = 1234;
     RecordBestScore();
     EXPECT_TRUE(s.IsOpen()) << c.what;
-    const std::string players = system.playerData + "best.dat";
+    const std::string players = system.playerData + c.name;
     if (c.after) {
       EXPECT_EQ(ReadBytes(players), *c.after) << c.what;
     } else {
@@ -133,7 +137,7 @@ TEST(PlayerFiles, AnInstalledGameKeepsScoresInThePlayersFolderOnly) {
     EXPECT_EQ(ReadBytes(system.data + "best.dat"), installed) << c.what;
     std::error_code none;  // no folder at all in some cases
     for (const fs::directory_entry& e : fs::directory_iterator(system.playerData, none))
-      EXPECT_EQ(e.path().filename(), "best.dat") << c.what << ": no half copy left";
+      EXPECT_EQ(e.path().filename(), c.name) << c.what << ": no other file, no half copy";
   }
 }
 

@@ -242,7 +242,7 @@ std::string SdlPlatform::PlayerDataFolder() { return PosixPlayerDataFolder(); }
 std::string SdlPlatform::PlayerConfigFolder() { return PosixPlayerConfigFolder(); }
 
 bool SdlPlatform::CopyToNewFile(const char* from, const char* to) {
-  return PosixCopyToNewFile(ResolveGamePath(from), to);
+  return PosixCopyToNewFile(ResolveGamePath(from), ResolveGamePath(to));
 }
 
 long SdlPlatform::ReadFileHead(const char* path, void* buffer, size_t maxBytes) {

@@ -269,7 +269,7 @@ bool VirtualPlatform::WriteFileHead(const char* path, const void* data, size_t b
 }
 
 bool VirtualPlatform::CopyToNewFile(const char* from, const char* to) {
-  const bool ok = PosixCopyToNewFile(ResolveGamePath(from), to);
+  const bool ok = PosixCopyToNewFile(ResolveGamePath(from), ResolveGamePath(to));
   Record("copy", to, ok);
   return ok;
 }
