@@ -18,7 +18,7 @@ void CAboutDlg::Close() {
 }
 
 void CAboutDlg::OnKeyDown(int vk) {
-  if (vk == plat::VK_RETURN || vk == plat::VK_ESCAPE || vk == plat::VK_F1) Close();
+  if (vk == plat::VK_RETURN || vk == plat::VK_ESCAPE) Close();
 }
 
 void CAboutDlg::ReleaseSpeech() {

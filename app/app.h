@@ -23,7 +23,7 @@ class CAboutDlg {
   void Open();
   void Close();
   bool IsOpen() const { return m_open; }
-  // Keys go here while the box is open: Enter, Escape and F1 close it.
+  // Keys go here while the box is open: Enter and Escape close it (F12 too, in the shell).
   void OnKeyDown(int vk);
   // Its spoken text, released before the sound device goes with the window.
   void ReleaseSpeech();

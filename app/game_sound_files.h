@@ -25,6 +25,7 @@ inline constexpr GameSoundTable GAME_SOUND_TABLES[] = {
     {"the About box", &ABOUT_SOUND_FILE, 1},
     {"the level keys", &LEVEL_STEP_SOUND_FILE, 1},
     {"the level keys", &LEVEL_END_SOUND_FILE, 1},
+    {"the help of F1", HELP_SOUND_FILES, HELP_SOUND_COUNT},
     {"the menu", MENU_SOUND_FILES, MENU_SOUND_COUNT},
     {"the score words", SCORE_SOUND_FILES, SCORE_SOUND_COUNT},
     {"the speaker test", SPEAKER_TEST_FILES, SPEAKER_TEST_CHANNELS},

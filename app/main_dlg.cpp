@@ -126,6 +126,11 @@ void CMainDlg::HandleEvent(const plat::Event& event) {
         if (event.vk == plat::VK_F4) Close();
         return;
       }
+      if (event.vk == plat::VK_F12) {
+        if (m_about.IsOpen()) m_about.Close();
+        else m_about.Open();
+        return;
+      }
       if (IsShellKey(event.vk)) {
         HandleShellKey(event.vk);
         return;
@@ -134,14 +139,10 @@ void CMainDlg::HandleEvent(const plat::Event& event) {
         m_about.OnKeyDown(event.vk);
         return;
       }
-      if (event.vk == plat::VK_F1) {
-        m_about.Open();
-        return;
-      }
       HandleKeyDown(event.vk);
       return;
     case plat::EventType::KeyUp:
-      if (event.systemKey || m_about.IsOpen() || event.vk == plat::VK_F1 || IsShellKey(event.vk)) return;
+      if (event.systemKey || m_about.IsOpen() || event.vk == plat::VK_F12 || IsShellKey(event.vk)) return;
       HandleKeyUp(event.vk);
       return;
   }

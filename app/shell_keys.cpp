@@ -1,6 +1,8 @@
 #include "app/shell_keys.h"
 
 #include "app/player_settings.h"
+#include "menu/intro.h"
+#include "puzzle/level.h"
 #include "sound/sound.h"
 #include "state/game_state.h"
 
@@ -39,23 +41,76 @@ void Step(int32_t* level, int direction, int32_t top, bool music) {
   else if (!IsMusicPlaying()) Acknowledge(music ? LEVEL_KEY_MUSIC_STEP : LEVEL_KEY_MASTER_STEP);
 }
 
+int HelpForMode(int32_t mode) {
+  switch (mode) {
+    case MODE_INTRO: return HELP_INTRO;
+    case MODE_MENU: return HELP_MENU;
+    case MODE_LEVEL: return HELP_LEVEL;
+    case MODE_LEVEL_END: return HELP_LEVEL_END;
+    case MODE_FINAL_SCORE: return HELP_FINAL_SCORE;
+    case MODE_BEST_SCORES: return HELP_BEST_SCORES;
+    case MODE_LEARN: return HELP_LEARN;
+    case MODE_SPEAKER_TEST: return HELP_SPEAKER_TEST;
+    case MODE_SEND_SCORE: return HELP_SEND_SCORE;
+    default: return -1;
+  }
+}
+
+// Loaded at the first F1 and kept to the end: a player who asks once asks again.
+bool HelpSoundsReady() {
+  return g_helpSounds[0] != 0 || LoadSoundSet(g_helpSounds, HELP_SOUND_FILES, HELP_SOUND_COUNT);
+}
+
+void SayHelpAgain() {
+  if (g_helpShown < 0 || g_helpSounds[g_helpShown] == 0) return;
+  MuteSpeech();  // what was being said, an earlier help included
+  PlayOnce(g_helpSounds[g_helpShown], plat::PAN_CENTER, plat::VOLUME_FULL);
+}
+
+void SayHelp() {
+  const int help = HelpForMode(g_mode);
+  if (help < 0 || !HelpSoundsReady()) return;
+  g_helpShown = help;
+  g_repeatLast = SayHelpAgain;
+  SayHelpAgain();
+}
+
+void SayAgain() {
+  if (g_mode == MODE_LEVEL) {
+    PlayCursorCell();  // as Enter does
+  } else if (g_mode == MODE_INTRO) {
+    RestartIntro();
+  } else if (g_repeatLast) {
+    g_repeatLast();
+  }
+}
+
 }  // namespace
 
-bool IsShellKey(int vk) { return vk == VK_PRIOR || vk == VK_NEXT || vk == VK_F7 || vk == VK_F8; }
+bool IsShellKey(int vk) {
+  return vk == plat::VK_F1 || vk == plat::VK_F2 || vk == plat::VK_PRIOR || vk == plat::VK_NEXT || vk == plat::VK_F7 ||
+         vk == plat::VK_F8;
+}
 
 void HandleShellKey(int vk) {
   if (!g_soundDevice) return;  // nothing to hear, nothing to change
   switch (vk) {
-    case VK_NEXT:
+    case plat::VK_F1:
+      SayHelp();
+      return;
+    case plat::VK_F2:
+      SayAgain();
+      return;
+    case plat::VK_NEXT:
       Step(&g_musicLevel, -1, MUSIC_LEVEL_TOP, true);
       return;
-    case VK_PRIOR:
+    case plat::VK_PRIOR:
       Step(&g_musicLevel, +1, MUSIC_LEVEL_TOP, true);
       return;
-    case VK_F7:
+    case plat::VK_F7:
       Step(&g_masterLevel, -1, MASTER_LEVEL_TOP, false);
       return;
-    case VK_F8:
+    case plat::VK_F8:
       Step(&g_masterLevel, +1, MASTER_LEVEL_TOP, false);
       return;
     default:

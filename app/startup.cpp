@@ -21,6 +21,7 @@ void ReleaseGameSounds() {
   ReleaseMenuSounds();
   ReleaseScoreSounds();
   ReleaseSoundSet(g_levelKeySounds, LEVEL_KEY_SOUND_COUNT);
+  ReleaseSoundSet(g_helpSounds, HELP_SOUND_COUNT);
 }
 
 // A Control handled before the first paint has already taken the game to the menu, and

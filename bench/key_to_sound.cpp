@@ -70,6 +70,7 @@ class ProbeDevice : public plat::AudioDevice {
     }
   }
   void Stop(plat::VoiceId v) override { inner_->Stop(v); }
+  void Mute(plat::VoiceId v) override { inner_->Mute(v); }
   uint32_t GetStatus(plat::VoiceId v) override { return inner_->GetStatus(v); }
   void Set3DPosition(plat::VoiceId v, float x, float y, float z) override { inner_->Set3DPosition(v, x, y, z); }
   void SetMinDistance(plat::VoiceId v, float d) override { inner_->SetMinDistance(v, d); }

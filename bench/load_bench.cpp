@@ -23,7 +23,7 @@
 #include "app/app.h"
 #include "bench/raw_reads.h"
 #include "platform/audio/mixer.h"
-#include "platform/posix/posix_files.h"
+#include "platform/files.h"
 #include "platform/virtual/virtual_platform.h"
 #include "puzzle/level.h"
 #include "state/game_state.h"

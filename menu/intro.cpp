@@ -24,8 +24,13 @@ void IntroTick() {
   StartMenu();
 }
 
+void RestartIntro() {
+  if (IsPlaying(g_introSound)) PlayOnce(g_introSound, plat::PAN_CENTER, plat::VOLUME_FULL);
+}
+
 int StartMenu() {
   g_menuItem = MENU_PROMPT;
+  g_repeatLast = AnnounceMenuItem;  // the prompt is the menu's entry 0
   PlayLooped(g_menuSounds[MENU_SOUND_BACKGROUND], plat::PAN_CENTER, plat::VOLUME_FULL);
   PlayOnce(g_menuSounds[MENU_SOUND_PROMPT], plat::PAN_CENTER, plat::VOLUME_FULL);
   return 1;

@@ -9,5 +9,6 @@ inline constexpr const char* EXIT_SOUND_FILE = "game\\exit_game.vgz";
 void StartIntro();
 void IntroKey(int vk);
 void IntroTick();
+void RestartIntro();  // from its first word, while it plays
 int StartMenu();
 void PlayExitSound();

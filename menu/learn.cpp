@@ -21,6 +21,7 @@ int StartLearn() {
   g_learnItem = 0;
   if (!LoadSoundSet(g_learnSounds, LEARN_SOUND_FILES, LEARN_SOUND_COUNT)) return 0;
   PlayOnce(g_learnSounds[0], plat::PAN_CENTER, plat::VOLUME_FULL);
+  g_repeatLast = AnnounceLearnItem;
   return 1;
 }
 
@@ -53,6 +54,7 @@ void LearnKey(int vk) {
 }
 
 void AnnounceLearnItem() {
+  g_repeatLast = AnnounceLearnItem;
   StopLearnSounds();
   PlayOnce(g_learnSounds[g_learnItem], plat::PAN_CENTER, plat::VOLUME_FULL);
 }

@@ -85,6 +85,7 @@ void StopMenuPrompts() {
 void StopMenuBackground() { StopSound(g_menuSounds[MENU_SOUND_BACKGROUND]); }
 
 void AnnounceMenuItem() {
+  g_repeatLast = AnnounceMenuItem;
   StopMenuPrompts();
   PlayOnce(g_menuSounds[g_menuItem], plat::PAN_CENTER, plat::VOLUME_FULL);
 }

@@ -63,6 +63,10 @@ class AudioDevice {
   virtual void SetCategory(VoiceId voice, SoundCategory category) = 0;  // kEffects until set
   virtual void Play(VoiceId voice, bool looped) = 0;          // from the current position
   virtual void Stop(VoiceId voice) = 0;                       // keeps the position
+  // Silences a voice that plays and lets it play on unheard, its status as it would be,
+  // until it is next started, stopped or moved: what was being said is cut off while the
+  // screen that waits for its end goes on as before.
+  virtual void Mute(VoiceId voice) = 0;
   virtual uint32_t GetStatus(VoiceId voice) = 0;              // VOICE_* bits, 0 when unknown
 
   // Positional voices only: the game's coordinates, x right, y up, z ahead of the listener,

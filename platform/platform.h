@@ -22,14 +22,20 @@ enum : int {
   VK_CONTROL = 17,  // either Control key
   VK_ESCAPE = 27,
   VK_SPACE = 32,
+  VK_PRIOR = 33,  // Page Up: the music louder
+  VK_NEXT = 34,   // Page Down: the music quieter
   VK_LEFT = 37,
   VK_UP = 38,
   VK_RIGHT = 39,
   VK_DOWN = 40,
   VK_N = 78,
   VK_Y = 89,
-  VK_F1 = 112,  // opens and closes the About box
+  VK_F1 = 112,   // what can I press here?
+  VK_F2 = 113,   // say it again
   VK_F4 = 115,
+  VK_F7 = 118,   // everything quieter
+  VK_F8 = 119,   // everything louder
+  VK_F12 = 123,  // the About box
 };
 
 enum class EventType {
@@ -137,7 +143,8 @@ class Platform {
   std::string GameDataFolder(bool* installed);
 
   // ---- The player's own settings: one small text file in the player's configuration
-  // folder ($XDG_CONFIG_HOME/chimebox/settings.ini on Linux, ~/.config when that is unset).
+  // folder ($XDG_CONFIG_HOME/chimebox/settings.ini on Linux, ~/.config when that is unset;
+  // %APPDATA%\Chimebox\settings.ini on Windows).
   // Read whole, at most kMaxSettingsBytes; false when there is none or it cannot be read.
   virtual bool ReadPlayerSettings(std::string* text) = 0;
   // Replaces the file whole: a new file in the same folder renamed over the old, so that a

@@ -13,6 +13,10 @@ void GoToFinalScore() {
   StartScoreAnnouncement(ANNOUNCE_FINAL_SCORE);
 }
 
+void SayGameOverAgain() {
+  if (g_gameOverSound) PlayOnce(g_gameOverSound, plat::PAN_CENTER, plat::VOLUME_FULL);
+}
+
 }  // namespace
 
 // Without the announcement the tick keeps the value the level left, and only Control (or a
@@ -20,6 +24,7 @@ void GoToFinalScore() {
 void SayGameOver() {
   g_gameOverSound = LoadSound(GAME_OVER_SOUND_FILE);
   if (!g_gameOverSound) return;
+  g_repeatLast = SayGameOverAgain;
   PlayOnce(g_gameOverSound, plat::PAN_CENTER, plat::VOLUME_FULL);
   g_tickEnabled = 1;
 }

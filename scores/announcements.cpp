@@ -22,6 +22,8 @@ int32_t WordAt(int32_t position) {
   return IsScoreSound(index) ? index : SAY_END;
 }
 
+void SayScoreScreenAgain();
+
 void LeaveForMenu() {
   g_tickEnabled = 0;
   g_mode = MODE_MENU;
@@ -31,6 +33,7 @@ void LeaveForMenu() {
 // Speaks the best-score entry under the cursor without its opening: the first tick steps
 // past the opening at once. The return-to-menu entry is a single word and needs no tick.
 void SayBestEntry() {
+  g_repeatLast = SayScoreScreenAgain;
   g_tickEnabled = 0;
   BuildScoreSequence(ANNOUNCE_BEST_SCORES);
   g_sayPosition = 0;
@@ -72,9 +75,29 @@ void BestScoresKey(int vk) {
   SayBestEntry();
 }
 
+// The whole list again: the final score from its opening, a best-score entry with all its
+// words (or the opening, while it is still being said).
+void SayScoreScreenAgain() {
+  if (g_mode == MODE_FINAL_SCORE) {
+    StopScoreSounds();
+    StartScoreAnnouncement(ANNOUNCE_FINAL_SCORE);
+  } else if (g_mode == MODE_BEST_SCORES) {
+    if (IsPlaying(g_scoreSounds[SND_SCORE_ARROWS])) {
+      PlayOnce(g_scoreSounds[SND_SCORE_ARROWS], plat::PAN_CENTER, plat::VOLUME_FULL);
+      return;
+    }
+    StopScoreSounds();
+    SayBestEntry();
+  }
+}
+
+void SayPlaceAgain() { SayPlace(g_placeSaid); }
+void SayNotEnoughAgain() { SayNotEnough(); }
+
 }  // namespace
 
 void StartScoreAnnouncement(int kind) {
+  g_repeatLast = SayScoreScreenAgain;
   if (kind == ANNOUNCE_BEST_SCORES) ReadBestScores();
   g_bestCursor = 0;
   BuildScoreSequence(kind);
@@ -121,8 +144,13 @@ void ScoreScreenKey(int vk) {
 }
 
 void SayPlace(int place) {
+  g_placeSaid = place;
+  g_repeatLast = SayPlaceAgain;
   PlayAndWait(g_scoreSounds[SND_MADE_IT], plat::PAN_CENTER, plat::VOLUME_FULL);
   if (place >= 0 && place <= LAST_NUMBER_WORD) PlayAndWait(g_scoreSounds[place], plat::PAN_CENTER, plat::VOLUME_FULL);
 }
 
-void SayNotEnough() { PlayAndWait(g_scoreSounds[SND_NOT_ENOUGH], plat::PAN_CENTER, plat::VOLUME_FULL); }
+void SayNotEnough() {
+  g_repeatLast = SayNotEnoughAgain;
+  PlayAndWait(g_scoreSounds[SND_NOT_ENOUGH], plat::PAN_CENTER, plat::VOLUME_FULL);
+}

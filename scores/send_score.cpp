@@ -28,11 +28,16 @@ constexpr char CONFIG_FIELD_SEPARATOR = '`';
 constexpr int CONFIG_FIELD_COUNT = 4;
 constexpr uint32_t PLACE_QUERY_DELAY_MS = 6000;  // lets the server enter the score first
 
+void SaySendPrompt() {
+  g_repeatLast = SaySendPrompt;
+  PlayOnce(g_sendSounds[SEND_SOUND_PROMPT], plat::PAN_CENTER, plat::VOLUME_FULL);
+}
+
 }  // namespace
 
 int StartSendScore() {
   if (!LoadSoundSet(g_sendSounds, SEND_SOUND_FILES, SEND_SOUND_COUNT)) return 0;
-  PlayOnce(g_sendSounds[SEND_SOUND_PROMPT], plat::PAN_CENTER, plat::VOLUME_FULL);
+  SaySendPrompt();
   return 1;
 }
 

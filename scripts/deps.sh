@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libmysofa-dev libmysofa-utils libsoxr-dev libcurl4-openssl-dev
   flite1-dev libcairo2-dev fonts-dejavu-core
-  libcpp-httplib-dev libsqlite3-dev
+  libcpp-httplib-dev libsqlite3-dev libpq-dev
 )
 # What makes and checks the Debian package (scripts/package-deb.sh, and the test run's
 # test of it): all but lintian are on most machines already.
@@ -23,7 +23,13 @@ elif [ "${1:-}" != "--play" ]; then
     xvfb xdotool libx11-dev sox sqlite3
     # SDL draws its message boxes with a core X font that a bare X server lacks.
     xfonts-base
+    # The score server's tests and load benchmark: a real PostgreSQL, a real browser,
+    # an HTTP load generator.
+    postgresql chromium wrk
   )
+  # The browser test installs its drivers with npm; a machine may already carry its own
+  # Node.js (with npm inside), which Debian's npm would conflict with.
+  command -v npm >/dev/null || PACKAGES+=(nodejs npm)
 fi
 
 missing=()

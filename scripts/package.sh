@@ -1,12 +1,86 @@
 #!/usr/bin/env bash
 # Makes a package of the game, installing what it needs (as root, or with sudo).
 #
-#   package.sh [deb]   dist/chimebox_<version>_<arch>.deb, the Debian package
-#                      (scripts/package-deb.sh: a Release build from scratch in build/deb)
+#   package.sh windows   dist/chimebox-<version>-windows-x64.zip: one folder Chimebox/ with
+#                        chimebox.exe (system DLLs only), the data, an empty best.dat,
+#                        config.dat.example, README.txt and the licences of what it carries
+#   package.sh [deb]     dist/chimebox_<version>_<arch>.deb, the Debian package
+#                        (scripts/package-deb.sh: a Release build from scratch in build/deb)
+#
+# Build folders of the zip: build/release (native: the data and the tools that make it),
+# build/sdl2-mingw (SDL2 and GoogleTest cross-built), build/windows (the cross build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$PWD
+JOBS=${JOBS:-$(nproc)}
+
+step() { echo "== $* ($(date -u +%T))"; }
+
+windows() {
+  bash scripts/deps.sh
+  bash scripts/windows-deps.sh
+
+  step "Native build: the data and the HRTF table"
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build/release -j "$JOBS" --target chimebox_data chimebox_hrtf
+
+  if [ ! -f build/sdl2-mingw/prefix/lib/libSDL2.a ] || [ ! -f build/sdl2-mingw/prefix/lib/libgtest.a ]; then
+    step "SDL2 and GoogleTest for Windows"
+    bash scripts/windows-libs.sh build/sdl2-mingw
+  fi
+
+  step "Cross build: chimebox.exe"
+  cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" \
+    -DCHIMEBOX_WINDOWS_LIBS="$ROOT/build/sdl2-mingw/prefix" \
+    -DCHIMEBOX_NATIVE_BUILD="$ROOT/build/release" >/dev/null
+  cmake --build build/windows -j "$JOBS" --target chimebox
+
+  step "The zip"
+  local version game exe stage folder zip
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+  game=build/release/game
+  exe=build/windows/game/chimebox.exe
+  # Only system DLLs: anything else would have to travel beside the exe.
+  local imports
+  imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+  for dll in $imports; do
+    case "$dll" in
+      advapi32.dll|gdi32.dll|imm32.dll|kernel32.dll|msvcrt.dll|ole32.dll|oleaut32.dll|setupapi.dll|\
+      shell32.dll|user32.dll|version.dll|wininet.dll|winmm.dll|ws2_32.dll|dinput8.dll|uuid.dll) ;;
+      *) echo "chimebox.exe needs $dll, which is not part of Windows" >&2; exit 1 ;;
+    esac
+  done
+
+  stage=build/windows/package
+  folder=$stage/Chimebox
+  rm -rf "$stage"
+  mkdir -p "$folder/licences"
+  x86_64-w64-mingw32-strip -o "$folder/chimebox.exe" "$exe"
+  for dir in menu game score level1 learn TestSpk; do
+    mkdir -p "$folder/$dir"
+    cp "$game/$dir"/*.vgz "$folder/$dir/"
+  done
+  cp "$game/title.bmp" "$game/icon.bmp" "$game/icon16.bmp" "$game/about.bmp" "$game/hrtf.dat" "$folder/"
+  : >"$folder/best.dat"
+  cp res/config.dat.example "$folder/"
+  # Windows' own line ends, so that every editor shows the lines.
+  sed 's/\r*$/\r/' res/windows/README.txt >"$folder/README.txt"
+  cp build/sdl2-mingw/prefix/share/licenses/SDL2.txt "$folder/licences/SDL2.txt"
+  cp /usr/share/doc/mingw-w64-common/copyright "$folder/licences/mingw-w64-runtime.txt"
+  cp /usr/share/doc/gcc-mingw-w64-base/copyright "$folder/licences/gcc-runtime.txt"
+  cp /usr/share/doc/libmysofa1/copyright "$folder/licences/hrtf-data-libmysofa.txt"
+  for f in "$folder"/licences/*.txt; do sed -i 's/\r*$/\r/' "$f"; done
+
+  mkdir -p dist
+  zip="dist/chimebox-$version-windows-x64.zip"
+  rm -f "$zip"
+  (cd "$stage" && zip -q -r -X "$ROOT/$zip" Chimebox)
+  echo "$zip: $(stat -c %s "$zip") bytes, $(unzip -Z1 "$zip" | grep -vc '/$') files"
+}
 
 case "${1:-deb}" in
+  windows) windows ;;
   deb) bash scripts/package-deb.sh ;;
-  *) echo "usage: package.sh [deb]" >&2; exit 2 ;;
+  *) echo "usage: package.sh [deb|windows]" >&2; exit 2 ;;
 esac

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds from scratch and runs every test: the suite (unit, scenario and
-# end-to-end tests of the real binary), the Debian package made from that build and played
-# as installed (root only), the suite again under the address and undefined
-# sanitizers, and a short run of every fuzz target.
+# end-to-end tests of the real binary), the Windows build's suite under Wine with a smoke
+# test of its zip, the Debian package made from the native build and played as installed
+# (root only), the suite again under the address and undefined sanitizers, and a short run
+# of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -20,6 +21,9 @@ status=0
 bash tests/e2e/deb_test.sh build/release build/release/tests/e2e/window_probe || status=$?
 [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || exit "$status"
 
+echo "== Windows: cross build, the suite under Wine, the zip, the smoke test"
+JOBS=$JOBS bash scripts/test-windows.sh
+
 echo "== Build and test (address and undefined sanitizers)"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCHIMEBOX_SANITIZE=ON -DCHIMEBOX_BENCH=OFF >/dev/null
 cmake --build build/sanitize -j "$JOBS"
@@ -34,7 +38,7 @@ if [ -d tests/fuzz ]; then
 fi
 # One closing line for the whole run: every test of both suites (set -o pipefail has
 # already stopped the script on any failure).
-passed=$(cat build/release-ctest.log build/sanitize-ctest.log |
+passed=$(cat build/release-ctest.log build/windows-ctest.log build/sanitize-ctest.log |
   sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)/\2 \1/p' |
   awk '{p += $1 - $2; f += $2} END {print p " passed, " f " failed"}')
 echo "$passed"

@@ -67,6 +67,7 @@ void ReleaseSoundDevice() {
   g_soundDevice = nullptr;
   g_positionalSounds.clear();
   g_musicSounds.clear();
+  g_speechSounds.clear();
 }
 
 SoundBuffer LoadSound(const char* name) { return LoadSoundOfKind(name, false); }
@@ -115,6 +116,7 @@ void ReleaseSound(SoundBuffer& sound) {
   if (g_soundDevice) g_soundDevice->DestroyVoice(sound);
   g_positionalSounds.erase(sound);
   g_musicSounds.erase(sound);
+  g_speechSounds.erase(sound);
   sound = 0;
 }
 
@@ -136,14 +138,22 @@ void ReleaseSoundSet(SoundBuffer* sounds, int count) {
 void SetSoundCategory(SoundBuffer sound, plat::SoundCategory category) {
   if (sound == 0 || !g_soundDevice) return;
   g_soundDevice->SetCategory(sound, category);
+  g_musicSounds.erase(sound);
+  g_speechSounds.erase(sound);
   if (category == plat::SoundCategory::kMusic) g_musicSounds.insert(sound);
-  else g_musicSounds.erase(sound);
+  if (category == plat::SoundCategory::kSpeech) g_speechSounds.insert(sound);
 }
 
 bool IsMusicPlaying() {
   for (SoundBuffer sound : g_musicSounds)
     if (IsLooping(sound)) return true;
   return false;
+}
+
+void MuteSpeech() {
+  if (!g_soundDevice) return;
+  for (SoundBuffer sound : g_speechSounds)
+    if (Status(sound) != 0) g_soundDevice->Mute(sound);
 }
 
 void SetMusicLevel(int32_t level) {

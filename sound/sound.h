@@ -47,6 +47,9 @@ void ReleaseSoundSet(SoundBuffer* sounds, int count);
 // has in the data manifest (effects for a file the manifest does not list).
 void SetSoundCategory(SoundBuffer sound, plat::SoundCategory category);
 bool IsMusicPlaying();  // a sound of the music category plays looped
+// Cuts off every speech that plays; each plays on unheard until it ends or is started
+// again, so the screens waiting for its end go on as they would have.
+void MuteSpeech();
 // The player's levels, hundredths of a decibel from the game's own; VOLUME_SILENT is off.
 void SetMusicLevel(int32_t level);
 void SetMasterLevel(int32_t level);

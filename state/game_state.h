@@ -48,6 +48,10 @@ constexpr int SPEAKER_TEST_CHANNELS = 4;
 constexpr int LEVEL_SOUND_COUNT = 17;
 constexpr int BOARD_SIZE = 3;
 constexpr int LEVEL_KEY_SOUND_COUNT = 3;
+constexpr int HELP_SOUND_COUNT = 9;  // one for each screen
+
+// Says again what the game said last (F2), as the screen that said it would.
+typedef void (*RepeatFunction)();
 
 struct SpeakerTestChannel {
   SoundBuffer sound = 0;
@@ -86,6 +90,10 @@ struct SpeakerTestChannel {
   X(int32_t, g_musicLevel, , 0)                                                             \
   X(int32_t, g_masterLevel, , 0)                                                            \
   X(std::string, g_settingsKept, , {})                                                      \
+  /* What F2 repeats: set by whatever spoke last, null until anything has spoken. */       \
+  X(RepeatFunction, g_repeatLast, , nullptr)                                                \
+  X(int, g_helpShown, , -1)  /* the screen whose help F1 spoke last */                      \
+  X(int, g_placeSaid, , -1)  /* the place the score server gave, as last said */            \
   X(size_t, g_soundFileBytes, , 0)       /* how much of g_soundFileBuffer the last read gave */
 
 // The last sound file read, head restored; bytes past g_soundFileBytes keep what an earlier,
@@ -104,6 +112,8 @@ extern uint8_t g_soundFileBuffer[SOUND_FILE_BUFFER_SIZE];
   X(SoundBuffer, g_scoreSounds, [SCORE_SOUND_COUNT], {})                                    \
   X(SoundBuffer, g_levelKeySounds, [LEVEL_KEY_SOUND_COUNT], {}) /* loaded at the first use */ \
   X(std::set<plat::VoiceId>, g_musicSounds, , {})  /* voices of the music category */       \
+  X(std::set<plat::VoiceId>, g_speechSounds, , {}) /* voices of the speech category */      \
+  X(SoundBuffer, g_helpSounds, [HELP_SOUND_COUNT], {})  /* loaded at the first F1 */         \
   X(bool, g_controllerEnabled, , false)  /* a controller is set up and polled every tick */ \
   X(uint32_t, g_controllerKeysHeld, , 0)   /* one bit per mapped key it holds down */      \
   X(uint32_t, g_controllerStickHeld, , 0)  /* one bit per arrow the stick alone would hold */ \

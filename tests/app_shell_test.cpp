@@ -211,7 +211,7 @@ TEST(AppShell, AnUnreadableExecutablePathClosesTheWindowWithoutAWord) {
 
 TEST(AppShell, TheAboutBoxTakesTheKeysWhileTheTickGoesOn) {
   Scenario s;
-  s.Press(500, plat::VK_F1);
+  s.Press(500, plat::VK_F12);
   s.Press(600, plat::VK_CONTROL);  // would cut the introduction short
   s.Press(4000, plat::VK_ESCAPE);  // closes the box, not the program
   s.Press(4500, plat::VK_DOWN);    // the game has the keys again
@@ -243,7 +243,7 @@ TEST(AppShell, TheAboutBoxSpeechNeverOutlivesTheDevice) {
     FixtureOptions options;
     if (!recorded) options.missing = {kAbout};
     Scenario s(options);
-    s.Press(500, plat::VK_F1);
+    s.Press(500, plat::VK_F12);
     s.Start();
     s.RunUntil(1000);
     EXPECT_EQ(s.FirstStart(kAbout), recorded ? 500 : -1);

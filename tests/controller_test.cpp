@@ -271,7 +271,7 @@ TEST(ControllerScenario, TheShoulderHeldWithTheDpadTurnsARowAndItsReleaseEndsMov
 TEST(ControllerScenario, SouthIsEnterAndTheAboutBoxTakesTheControllersKeysFirst) {
   Scenario s;
   s.vp.SetControllerAttached(true);
-  s.Press(3500, plat::VK_F1);
+  s.Press(3500, plat::VK_F12);
   Hold(s, 3550, 3650, Pad({plat::PAD_EAST}));  // Escape at 3600 closes the box, not the game
   Hold(s, 3950, 4050, Pad({plat::PAD_SOUTH}));  // Enter at 4000 chooses the first entry
   s.Start();

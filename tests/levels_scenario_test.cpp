@@ -67,7 +67,7 @@ void IntoQuietMenu(Scenario& s) {
 TEST(LevelKeys, EachPageDownLowersTheMenuLoopThreeDecibels) {
   Scenario s;
   IntoQuietMenu(s);
-  for (uint64_t t : {3000, 4000, 5000}) s.Tap(t, VK_NEXT);
+  for (uint64_t t : {3000, 4000, 5000}) s.Tap(t, plat::VK_NEXT);
   s.Start();
   s.RunUntil(6000);
   const double before = RmsDb(s, 2600, 2990);
@@ -82,7 +82,7 @@ TEST(LevelKeys, EachPageDownLowersTheMenuLoopThreeDecibels) {
 TEST(LevelKeys, MusicOffSilencesTheLoopAndLeavesSpeechAsItWas) {
   Scenario s;
   IntoQuietMenu(s);
-  for (int i = 0; i < 11; ++i) s.Tap(3000 + 100 * uint64_t(i), VK_NEXT);  // 0 dB down to off
+  for (int i = 0; i < 11; ++i) s.Tap(3000 + 100 * uint64_t(i), plat::VK_NEXT);  // 0 dB down to off
   s.Tap(5000, plat::VK_DOWN);                                               // entry 4 is said
   s.Start();
   s.RunUntil(6000);
@@ -97,7 +97,7 @@ TEST(LevelKeys, F7LowersSpeechAndMusicAlike) {
   Scenario s;
   IntoQuietMenu(s);
   s.Tap(3000, plat::VK_DOWN);  // entry 4, 500 ms
-  s.Tap(4000, VK_F7);
+  s.Tap(4000, plat::VK_F7);
   s.Tap(5000, plat::VK_DOWN);  // entry 5, same length and level
   s.Start();
   s.RunUntil(6000);
@@ -121,33 +121,22 @@ TEST(LevelKeys, TheLoopStepsDownTenDecibelsWhileTheMenuSpeaks) {
 // the same, apart from the level keys' own answers.
 struct Played {
   std::vector<std::string> names;
-  int32_t mode, cursorRow, cursorColumn, bestCursor, moveMode;
-  int32_t board[BOARD_SIZE][BOARD_SIZE];
+  testing_support::ScreenState state;
 };
 
 template <class Script>
 Played Play(Script script, bool withLevelKeys, uint64_t untilMs) {
   Scenario s;
   std::vector<uint64_t> levelKeysAt;
-  script(s, &levelKeysAt);
+  script(s, &levelKeysAt);  // after the scenario's reset of the game's state
   if (withLevelKeys) {
     for (uint64_t t : levelKeysAt) {
-      s.Tap(t, VK_NEXT).Tap(t + 10, VK_PRIOR).Tap(t + 20, VK_F7).Tap(t + 30, VK_F8);
+      s.Tap(t, plat::VK_NEXT).Tap(t + 10, plat::VK_PRIOR).Tap(t + 20, plat::VK_F7).Tap(t + 30, plat::VK_F8);
     }
   }
   s.Start();
   s.RunUntil(untilMs);
-  Played p{};
-  for (const std::string& name : s.StartedNames())
-    if (name.rfind("game\\level_", 0) != 0) p.names.push_back(name);
-  p.mode = g_mode;
-  p.cursorRow = g_cursorRow;
-  p.cursorColumn = g_cursorColumn;
-  p.bestCursor = g_bestCursor;
-  p.moveMode = g_moveMode;
-  for (int r = 0; r < BOARD_SIZE; ++r)
-    for (int c = 0; c < BOARD_SIZE; ++c) p.board[r][c] = g_board[r][c];
-  return p;
+  return {s.StartedNamesExcept("game\\level_"), testing_support::CurrentScreenState()};
 }
 
 TEST(LevelKeys, NoScreenSeesThem) {
@@ -155,6 +144,7 @@ TEST(LevelKeys, NoScreenSeesThem) {
     const char* what;
     void (*script)(Scenario&, std::vector<uint64_t>*);
     uint64_t untilMs;
+    int32_t mode;  // where the script leaves the game: the screen under test
   };
   const Case cases[] = {
       {"the best-score screen (any other key says the entry again)",
@@ -165,7 +155,7 @@ TEST(LevelKeys, NoScreenSeesThem) {
          s.Tap(900, plat::VK_SPACE);
          *at = {3000, 6000};
        },
-       9000},
+       9000, MODE_BEST_SCORES},
       {"a level, Control held and not",
        [](Scenario& s, std::vector<uint64_t>* at) {
          s.Tap(100, plat::VK_CONTROL);
@@ -177,30 +167,26 @@ TEST(LevelKeys, NoScreenSeesThem) {
          s.Release(6500, plat::VK_CONTROL);
          *at = {3500, 4500, 6000, 7000};
        },
-       8000},
+       8000, MODE_LEVEL},
       {"the send-score screen",
        [](Scenario& s, std::vector<uint64_t>* at) {
+         g_lastScore = 4321;  // as a won level leaves it
          s.Tap(100, plat::VK_CONTROL);
          for (int i = 0; i < 3; ++i) s.Tap(200 + 100 * uint64_t(i), plat::VK_UP);  // 1, 9, 8
          s.Tap(700, plat::VK_RETURN);
          *at = {1000, 2000};
        },
-       3000},
+       3000, MODE_SEND_SCORE},
   };
   for (const Case& c : cases) {
-    g_lastScore = 0;
     const Played plain = Play(c.script, false, c.untilMs);
     const Played keyed = Play(c.script, true, c.untilMs);
+    EXPECT_EQ(plain.state.mode, c.mode) << c.what;
     EXPECT_EQ(keyed.names, plain.names) << c.what;
-    EXPECT_EQ(keyed.mode, plain.mode) << c.what;
-    EXPECT_EQ(keyed.cursorRow, plain.cursorRow) << c.what;
-    EXPECT_EQ(keyed.cursorColumn, plain.cursorColumn) << c.what;
-    EXPECT_EQ(keyed.bestCursor, plain.bestCursor) << c.what;
-    EXPECT_EQ(keyed.moveMode, plain.moveMode) << c.what;
-    for (int r = 0; r < BOARD_SIZE; ++r)
-      for (int col = 0; col < BOARD_SIZE; ++col) EXPECT_EQ(keyed.board[r][col], plain.board[r][col]) << c.what;
+    EXPECT_EQ(keyed.state, plain.state) << c.what;
   }
 }
+
 
 TEST(LevelKeys, TheLevelsAreKeptForTheNextRun) {
   const std::string settings = testing::TempDir() + "chimebox-levels/chimebox/settings.ini";
@@ -208,7 +194,7 @@ TEST(LevelKeys, TheLevelsAreKeptForTheNextRun) {
   {
     Scenario s;
     s.vp.SetSettingsPath(settings);
-    s.Tap(100, plat::VK_CONTROL).Tap(3000, VK_NEXT).Tap(3100, VK_NEXT).Tap(3200, VK_NEXT).Tap(3300, VK_F7);
+    s.Tap(100, plat::VK_CONTROL).Tap(3000, plat::VK_NEXT).Tap(3100, plat::VK_NEXT).Tap(3200, plat::VK_NEXT).Tap(3300, plat::VK_F7);
     s.Start();
     s.RunUntil(4000);
   }

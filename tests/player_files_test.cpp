@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_files.h"
+#include "platform/files.h"
 #include "scores/best_scores.h"
 #include "scores/send_score.h"
 #include "state/game_state.h"
@@ -182,7 +182,7 @@ class Environment {
   std::map<std::string, std::optional<std::string>> m_saved;
 };
 
-TEST(PosixPlayerFolders, FollowTheXdgRules) {
+TEST(LinuxPlayerFolders, FollowTheXdgRules) {
   struct Case {
     const char* home;
     const char* dataHome;
@@ -202,12 +202,12 @@ TEST(PosixPlayerFolders, FollowTheXdgRules) {
     env.Set("HOME", c.home);
     env.Set("XDG_DATA_HOME", c.dataHome);
     env.Set("XDG_CONFIG_HOME", c.configHome);
-    EXPECT_EQ(plat::PosixPlayerDataFolder(), c.data) << (c.home ? c.home : "(no home)");
-    EXPECT_EQ(plat::PosixPlayerConfigFolder(), c.config) << (c.home ? c.home : "(no home)");
+    EXPECT_EQ(plat::SystemPlayerDataFolder(), c.data) << (c.home ? c.home : "(no home)");
+    EXPECT_EQ(plat::SystemPlayerConfigFolder(), c.config) << (c.home ? c.home : "(no home)");
   }
 }
 
-TEST(PosixCopyToNewFile, CopiesWholeOrNotAtAllAndNeverReplaces) {
+TEST(SystemCopyToNewFile, CopiesWholeOrNotAtAllAndNeverReplaces) {
   const std::string dir = testing::TempDir() + "chimebox-copy-" + std::to_string(::getpid()) + "/";
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -215,19 +215,19 @@ TEST(PosixCopyToNewFile, CopiesWholeOrNotAtAllAndNeverReplaces) {
   WriteBytes(dir + "from.dat", table);
 
   // Folders made on the way.
-  EXPECT_TRUE(plat::PosixCopyToNewFile(dir + "from.dat", dir + "a/b/to.dat"));
+  EXPECT_TRUE(plat::SystemCopyToNewFile(dir + "from.dat", dir + "a/b/to.dat"));
   EXPECT_EQ(ReadBytes(dir + "a/b/to.dat"), table);
   // There already: kept, whatever it holds.
   WriteBytes(dir + "a/b/to.dat", {'m', 'i', 'n', 'e'});
-  EXPECT_FALSE(plat::PosixCopyToNewFile(dir + "from.dat", dir + "a/b/to.dat"));
+  EXPECT_FALSE(plat::SystemCopyToNewFile(dir + "from.dat", dir + "a/b/to.dat"));
   EXPECT_EQ(ReadBytes(dir + "a/b/to.dat"), Bytes({'m', 'i', 'n', 'e'}));
   fs::create_directories(dir + "a/folder.dat");
-  EXPECT_FALSE(plat::PosixCopyToNewFile(dir + "from.dat", dir + "a/folder.dat"));
+  EXPECT_FALSE(plat::SystemCopyToNewFile(dir + "from.dat", dir + "a/folder.dat"));
   EXPECT_TRUE(fs::is_directory(dir + "a/folder.dat"));
   // Nothing to copy: nothing made.
-  EXPECT_FALSE(plat::PosixCopyToNewFile(dir + "missing.dat", dir + "a/none.dat"));
-  EXPECT_FALSE(plat::PosixCopyToNewFile(dir + "a", dir + "a/none.dat"));
-  EXPECT_FALSE(plat::PosixCopyToNewFile(dir + "from.dat", "relative.dat"));
+  EXPECT_FALSE(plat::SystemCopyToNewFile(dir + "missing.dat", dir + "a/none.dat"));
+  EXPECT_FALSE(plat::SystemCopyToNewFile(dir + "a", dir + "a/none.dat"));
+  EXPECT_FALSE(plat::SystemCopyToNewFile(dir + "from.dat", "relative.dat"));
   size_t files = 0;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) files += e.is_regular_file();
   EXPECT_EQ(files, 2u) << "from.dat and to.dat, no half copies";

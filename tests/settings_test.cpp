@@ -119,7 +119,7 @@ TEST(SettingsFile, TheGamePlaysOnWhateverTheFileIs) {
     c.prepare(folder);
     Scenario s;
     s.vp.SetSettingsPath(folder.path);
-    s.Tap(100, plat::VK_CONTROL).Tap(3000, VK_NEXT).Tap(4000, plat::VK_DOWN);
+    s.Tap(100, plat::VK_CONTROL).Tap(3000, plat::VK_NEXT).Tap(4000, plat::VK_DOWN);
     s.Start();
     s.RunUntil(5000);
     EXPECT_TRUE(s.IsOpen()) << c.what;

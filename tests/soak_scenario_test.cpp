@@ -61,7 +61,8 @@ TEST(Soak, AHundredThousandRandomEventsKeepEveryInvariant) {
 
   const int keys[] = {plat::VK_RETURN, plat::VK_CONTROL, plat::VK_ESCAPE, plat::VK_SPACE,
                       plat::VK_LEFT,   plat::VK_UP,      plat::VK_RIGHT,  plat::VK_DOWN,
-                      plat::VK_Y,      plat::VK_N,       plat::VK_F1,     plat::VK_DOWN};
+                      plat::VK_Y,      plat::VK_N,       plat::VK_F12,    plat::VK_DOWN,
+                      plat::VK_F1,     plat::VK_F2,      plat::VK_NEXT,   plat::VK_F8};
   std::set<int32_t> modesSeen;
   int speakerTestSounds = 0;
   size_t logChecked = 0;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/files.h"
+
 namespace plat {
 namespace {
 
@@ -56,7 +58,7 @@ void HrtfTable::Add(const float direction[3], const float delay[2], const float*
 
 bool HrtfTable::Load(const std::string& path, uint32_t sampleRate) {
   Reset(0, 0);
-  File file(std::fopen(path.c_str(), "rb"));
+  File file(SystemOpenFile(path, "rb"));
   if (!file) return false;
 
   uint8_t header[kHrtfHeaderBytes];
@@ -104,7 +106,7 @@ bool HrtfTable::Save(const std::string& path) const {
   for (size_t i = 0; i < records_.size(); ++i) {
     PutF32(bytes.data() + kHrtfHeaderBytes + 4 * i, records_[i]);
   }
-  File file(std::fopen(path.c_str(), "wb"));
+  File file(SystemOpenFile(path, "wb"));
   if (!file) return false;
   if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
   return std::fclose(file.release()) == 0;

@@ -87,6 +87,7 @@ struct Mixer::Voice {
     uint64_t position = 0;  // device frames
     float gain[2] = {1.0f, 1.0f};
     SoundCategory category = SoundCategory::kEffects;
+    bool muted = false;  // cleared by anything that changes the serial
     uint32_t filterSerial = 0;
     Filter filter;
   } control;
@@ -304,6 +305,7 @@ void Mixer::SetCurrentPosition(VoiceId id, uint32_t frame) {
   const uint64_t position = static_cast<uint64_t>(frame) * v->frames / v->sourceFrames;
   std::lock_guard<std::mutex> lock(mutex_);
   v->control.position = std::min(position, v->frames - 1);
+  v->control.muted = false;
   ++v->control.serial;
 }
 
@@ -348,7 +350,15 @@ void Mixer::Play(VoiceId id, bool looped) {
   std::lock_guard<std::mutex> lock(mutex_);
   v->control.playing = true;
   v->control.looping = looped;
+  v->control.muted = false;
   ++v->control.serial;
+}
+
+void Mixer::Mute(VoiceId id) {
+  Voice* v = Find(id);
+  if (!v) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (v->control.playing) v->control.muted = true;
 }
 
 void Mixer::Stop(VoiceId id) {
@@ -356,6 +366,7 @@ void Mixer::Stop(VoiceId id) {
   if (!v) return;
   std::lock_guard<std::mutex> lock(mutex_);
   v->control.playing = false;
+  v->control.muted = false;
   ++v->control.serial;
 }
 
@@ -494,8 +505,9 @@ void Mixer::Render(float* out, uint32_t frames) {
           r.looping = c.looping;
           r.position = c.position;
         }
-        r.targetGain[0] = c.gain[0] * categoryGain[static_cast<int>(c.category)];
-        r.targetGain[1] = c.gain[1] * categoryGain[static_cast<int>(c.category)];
+        const float heard = c.muted ? 0.0f : categoryGain[static_cast<int>(c.category)];
+        r.targetGain[0] = c.gain[0] * heard;
+        r.targetGain[1] = c.gain[1] * heard;
         // A new filter waits for a running crossfade to finish.
         if (c.filterSerial != r.filterSerial && (r.fresh || r.fadeDone >= kCrossfadeFrames)) {
           r.filterSerial = c.filterSerial;

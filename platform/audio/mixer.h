@@ -82,6 +82,7 @@ class Mixer : public AudioDevice {
   void SetMasterLevel(int32_t level) override;
   void Play(VoiceId voice, bool looped) override;
   void Stop(VoiceId voice) override;
+  void Mute(VoiceId voice) override;
   uint32_t GetStatus(VoiceId voice) override;
   void Set3DPosition(VoiceId voice, float x, float y, float z) override;
   void SetMinDistance(VoiceId voice, float distance) override;

@@ -1,4 +1,6 @@
-// HTTP GET on libcurl: the SDL back end's HttpGet.
+// HTTP GET for both back ends' HttpGet. One client per system, chosen by the build:
+// libcurl on Linux (curl_http.cpp), WinINet on Windows (win32/wininet_http.cpp). Both
+// encode the address with EncodeUnsafeUrlBytes and keep the same time-outs.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +9,9 @@
 #include "platform/platform.h"
 
 namespace plat {
+
+constexpr long kHttpConnectTimeoutMs = 5000;
+constexpr long kHttpTotalTimeoutMs = 15000;
 
 // The address as it will be sent: blanks, control characters, bytes of 128 and over and
 // the few characters URLs forbid ("<>\^`{|} and the double quote) become %XX; every other
@@ -19,7 +24,8 @@ std::string EncodeUnsafeUrlBytes(const std::string& url);
 // transfer is stopped beyond them. Redirects are not followed.
 // NoAnswer: no connection, or no reply headers within the time-outs.
 // ReadFailed: the headers came but the body broke off or timed out.
-HttpResult CurlHttpGet(const std::string& url, std::string* body, size_t maxBody,
-                       long connectTimeoutMs = 5000, long totalTimeoutMs = 15000);
+HttpResult SystemHttpGet(const std::string& url, std::string* body, size_t maxBody,
+                         long connectTimeoutMs = kHttpConnectTimeoutMs,
+                         long totalTimeoutMs = kHttpTotalTimeoutMs);
 
 }  // namespace plat

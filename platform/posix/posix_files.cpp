@@ -1,4 +1,5 @@
-#include "platform/posix/posix_files.h"
+// Linux: files and the executable's path through the POSIX calls.
+#include "platform/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -118,7 +119,7 @@ bool MakeFolders(const std::string& folder) {
 
 }  // namespace
 
-long PosixReadFileHead(const char* path, void* buffer, size_t maxBytes) {
+long SystemReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   const int fd = OpenRegularFile(ResolveGamePath(path));
   if (fd < 0) return -1;
   const size_t total = ReadUpTo(fd, static_cast<char*>(buffer), maxBytes);
@@ -126,7 +127,7 @@ long PosixReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   return static_cast<long>(total);
 }
 
-bool PosixWriteFileHead(const char* path, const void* data, size_t bytes) {
+bool SystemWriteFileHead(const char* path, const void* data, size_t bytes) {
   const std::string resolved = ResolveGamePath(path);
   // Never created, never truncated: only an existing file is written, from its first byte.
   const int fd = ::open(resolved.c_str(), O_WRONLY | O_CLOEXEC);
@@ -136,14 +137,18 @@ bool PosixWriteFileHead(const char* path, const void* data, size_t bytes) {
   return ok;
 }
 
-std::string PosixExecutablePath() {
+std::string SystemExecutablePath() {
   char buf[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return std::string();
   return std::string(buf, static_cast<size_t>(n));
 }
 
-std::string PosixPlayerFolder(const char* variable, const char* underHome) {
+namespace {
+
+// $<variable>/chimebox/, or $HOME/<underHome>/chimebox/ when the variable is unset or
+// relative (the XDG rule); "" when neither gives an absolute folder.
+std::string PlayerFolder(const char* variable, const char* underHome) {
   const char* set = std::getenv(variable);
   if (set && set[0] == '/') return std::string(set) + "/chimebox/";
   const char* home = std::getenv("HOME");
@@ -151,16 +156,18 @@ std::string PosixPlayerFolder(const char* variable, const char* underHome) {
   return std::string(home) + "/" + underHome + "/chimebox/";
 }
 
-std::string PosixPlayerDataFolder() { return PosixPlayerFolder("XDG_DATA_HOME", ".local/share"); }
+}  // namespace
 
-std::string PosixPlayerConfigFolder() { return PosixPlayerFolder("XDG_CONFIG_HOME", ".config"); }
+std::string SystemPlayerDataFolder() { return PlayerFolder("XDG_DATA_HOME", ".local/share"); }
 
-std::string PosixSettingsPath() {
-  const std::string folder = PosixPlayerConfigFolder();
+std::string SystemPlayerConfigFolder() { return PlayerFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string SystemSettingsPath() {
+  const std::string folder = SystemPlayerConfigFolder();
   return folder.empty() ? folder : folder + "settings.ini";
 }
 
-bool PosixReadWholeFile(const std::string& path, std::string* text, size_t maxBytes) {
+bool SystemReadWholeFile(const std::string& path, std::string* text, size_t maxBytes) {
   const int fd = OpenRegularFile(path);
   if (fd < 0) return false;
   text->resize(maxBytes);
@@ -169,7 +176,7 @@ bool PosixReadWholeFile(const std::string& path, std::string* text, size_t maxBy
   return true;
 }
 
-bool PosixReplaceFile(const std::string& path, const std::string& text) {
+bool SystemReplaceFile(const std::string& path, const std::string& text) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos || !MakeFolders(path.substr(0, slash))) return false;
   const std::string fresh = path + ".new";
@@ -182,7 +189,7 @@ bool PosixReplaceFile(const std::string& path, const std::string& text) {
   return ok;
 }
 
-bool PosixCopyToNewFile(const std::string& from, const std::string& to) {
+bool SystemCopyToNewFile(const std::string& from, const std::string& to) {
   const size_t slash = to.rfind('/');
   if (slash == std::string::npos || !MakeFolders(to.substr(0, slash))) return false;
   const int in = OpenRegularFile(from);
@@ -210,6 +217,10 @@ bool PosixCopyToNewFile(const std::string& from, const std::string& to) {
   ok = ok && ::link(fresh.c_str(), to.c_str()) == 0;
   ::unlink(fresh.c_str());
   return ok;
+}
+
+std::FILE* SystemOpenFile(const std::string& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
 }
 
 }  // namespace plat

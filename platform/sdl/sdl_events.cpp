@@ -17,7 +17,7 @@ constexpr KeyPair kKeys[] = {
     {SDLK_RSHIFT, 16},      {SDLK_LCTRL, VK_CONTROL},        {SDLK_RCTRL, VK_CONTROL},
     {SDLK_LALT, 18},        {SDLK_RALT, 18},         {SDLK_PAUSE, 19},
     {SDLK_CAPSLOCK, 20},    {SDLK_ESCAPE, VK_ESCAPE},       {SDLK_SPACE, VK_SPACE},
-    {SDLK_PAGEUP, 33},      {SDLK_PAGEDOWN, 34},     {SDLK_END, 35},
+    {SDLK_PAGEUP, VK_PRIOR}, {SDLK_PAGEDOWN, VK_NEXT},     {SDLK_END, 35},
     {SDLK_HOME, 36},        {SDLK_LEFT, VK_LEFT},         {SDLK_UP, VK_UP},
     {SDLK_RIGHT, VK_RIGHT},       {SDLK_DOWN, VK_DOWN},         {SDLK_PRINTSCREEN, 44},
     {SDLK_INSERT, 45},      {SDLK_DELETE, 46},       {SDLK_LGUI, 91},

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/posix/posix_files.h"
+#include "platform/files.h"
 #include "platform/sdl/sdl_audio_output.h"
 #include "platform/sdl/sdl_controller.h"
 #include "platform/sdl/sdl_events.h"
 
 #include "platform/net/http_client.h"
-#include "platform/sdl/x11_errors.h"
+#include "platform/sdl/window_system.h"
 
 namespace plat {
 
@@ -81,13 +81,7 @@ SdlPlatform::SdlPlatform() {
   // One small still picture: the window system's own image calls show it at once, where an
   // OpenGL framebuffer would first load a GL driver (about 100 ms, more in software).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // The game reads keys and never text, yet the X input method SDL opens parses the
-  // locale's whole table of compose sequences first: about 7 ms before the introduction
-  // can start. An empty table costs nothing; a player's own choice of table is kept.
-  setenv("XCOMPOSEFILE", "/dev/null", 0);
-  // Before SDL's video starts: SDL keeps the handler it finds and puts it back as it shuts
-  // down, which is exactly when a late error about the destroyed window can still arrive.
-  TolerateVanishedXWindows();
+  BeforeSdlVideo();
   m_videoReady = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   if (!m_videoReady) {
     std::fprintf(stderr, "Chimebox: no display: %s\n", SDL_GetError());
@@ -225,32 +219,32 @@ void SdlPlatform::DestroyMainWindow() {
 
 // ---- The program's location and files
 
-std::string SdlPlatform::ExecutablePath() { return PosixExecutablePath(); }
+std::string SdlPlatform::ExecutablePath() { return SystemExecutablePath(); }
 
 bool SdlPlatform::ReadPlayerSettings(std::string* text) {
-  const std::string path = PosixSettingsPath();
-  return !path.empty() && PosixReadWholeFile(path, text, kMaxSettingsBytes);
+  const std::string path = SystemSettingsPath();
+  return !path.empty() && SystemReadWholeFile(path, text, kMaxSettingsBytes);
 }
 
 bool SdlPlatform::WritePlayerSettings(const std::string& text) {
-  const std::string path = PosixSettingsPath();
-  return !path.empty() && PosixReplaceFile(path, text);
+  const std::string path = SystemSettingsPath();
+  return !path.empty() && SystemReplaceFile(path, text);
 }
 
-std::string SdlPlatform::PlayerDataFolder() { return PosixPlayerDataFolder(); }
+std::string SdlPlatform::PlayerDataFolder() { return SystemPlayerDataFolder(); }
 
-std::string SdlPlatform::PlayerConfigFolder() { return PosixPlayerConfigFolder(); }
+std::string SdlPlatform::PlayerConfigFolder() { return SystemPlayerConfigFolder(); }
 
 bool SdlPlatform::CopyToNewFile(const char* from, const char* to) {
-  return PosixCopyToNewFile(ResolveGamePath(from), ResolveGamePath(to));
+  return SystemCopyToNewFile(ResolveGamePath(from), ResolveGamePath(to));
 }
 
 long SdlPlatform::ReadFileHead(const char* path, void* buffer, size_t maxBytes) {
-  return PosixReadFileHead(path, buffer, maxBytes);
+  return SystemReadFileHead(path, buffer, maxBytes);
 }
 
 bool SdlPlatform::WriteFileHead(const char* path, const void* data, size_t bytes) {
-  return PosixWriteFileHead(path, data, bytes);
+  return SystemWriteFileHead(path, data, bytes);
 }
 
 // ---- Sound
@@ -292,7 +286,7 @@ void SdlPlatform::CloseController() {
 // ---- HTTP
 
 HttpResult SdlPlatform::HttpGet(const std::string& url, std::string* body, size_t maxBody) {
-  return CurlHttpGet(url, body, maxBody);
+  return SystemHttpGet(url, body, maxBody);
 }
 
 }  // namespace plat

@@ -1,8 +1,10 @@
-#include "platform/sdl/x11_errors.h"
+// Linux: the X11 specifics of SDL's start.
+#include "platform/sdl/window_system.h"
 
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace plat {
 namespace {
@@ -22,7 +24,17 @@ int OnXError(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
-void TolerateVanishedXWindows() {
+void BeforeSdlVideo() {
+  // The game reads keys and never text, yet the X input method SDL opens parses the
+  // locale's whole table of compose sequences first: about 7 ms before the introduction
+  // can start. An empty table costs nothing; a player's own choice of table is kept.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // A late X protocol error about a window that is already gone must not end the program:
+  // Xlib's default handler exits on any error, and SDL's own requests can race the
+  // destruction of a message box or of the main window. Installed before SDL's video
+  // starts: SDL keeps the handler it finds and puts it back as it shuts down, which is
+  // exactly when a late error about the destroyed window can still arrive. Harmless where
+  // SDL runs on no X server.
   XErrorHandler previous = XSetErrorHandler(OnXError);
   if (previous != OnXError) g_previousHandler = previous;
 }

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/audio/mixer.h"
-#include "platform/posix/posix_files.h"
+#include "platform/files.h"
 
 namespace plat {
 
@@ -71,6 +71,11 @@ class VirtualPlatform::LoggingAudio : public AudioDevice {
     // Only stops of a sounding voice are news; screens stop all their sounds on every key.
     if (m_mixer.GetStatus(v) != 0) m_owner.Record("stop", Name(v));
     m_mixer.Stop(v);
+  }
+  void Mute(VoiceId v) override {
+    if (!Known(v, "mute")) return;
+    m_owner.Record("mute", Name(v));
+    m_mixer.Mute(v);
   }
   uint32_t GetStatus(VoiceId v) override {
     return Known(v, "status") ? m_mixer.GetStatus(v) : 0;
@@ -226,7 +231,7 @@ bool VirtualPlatform::CreateMainWindow(const char* caption, int width, int heigh
 
 bool VirtualPlatform::DrawPicture(const char* bmpPath) {
   char head[2] = {};
-  const bool ok = PosixReadFileHead(bmpPath, head, sizeof head) == 2 && head[0] == 'B' && head[1] == 'M';
+  const bool ok = SystemReadFileHead(bmpPath, head, sizeof head) == 2 && head[0] == 'B' && head[1] == 'M';
   Record("paint", bmpPath, ok);
   return ok;
 }
@@ -241,20 +246,20 @@ void VirtualPlatform::ShowMessageBox(const char* caption, const char* text) {
 void VirtualPlatform::DestroyMainWindow() { Record("destroywindow", ""); }
 
 bool VirtualPlatform::ReadPlayerSettings(std::string* text) {
-  const bool ok = !m_settingsPath.empty() && PosixReadWholeFile(m_settingsPath, text, kMaxSettingsBytes);
+  const bool ok = !m_settingsPath.empty() && SystemReadWholeFile(m_settingsPath, text, kMaxSettingsBytes);
   Record("settings-read", m_settingsPath, ok ? static_cast<int64_t>(text->size()) : -1);
   return ok;
 }
 
 bool VirtualPlatform::WritePlayerSettings(const std::string& text) {
-  const bool ok = !m_settingsPath.empty() && PosixReplaceFile(m_settingsPath, text);
+  const bool ok = !m_settingsPath.empty() && SystemReplaceFile(m_settingsPath, text);
   Record("settings-write", m_settingsPath, ok ? static_cast<int64_t>(text.size()) : -1);
   return ok;
 }
 
 long VirtualPlatform::ReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   AdvanceTo(m_now + m_fileReadCostMs);
-  const long read = PosixReadFileHead(path, buffer, maxBytes);
+  const long read = SystemReadFileHead(path, buffer, maxBytes);
   Record("read", path, read);
   return read;
 }
@@ -265,11 +270,11 @@ bool VirtualPlatform::WriteFileHead(const char* path, const void* data, size_t b
     return false;
   }
   Record("write", path, static_cast<int64_t>(bytes));
-  return PosixWriteFileHead(path, data, bytes);
+  return SystemWriteFileHead(path, data, bytes);
 }
 
 bool VirtualPlatform::CopyToNewFile(const char* from, const char* to) {
-  const bool ok = PosixCopyToNewFile(ResolveGamePath(from), ResolveGamePath(to));
+  const bool ok = SystemCopyToNewFile(ResolveGamePath(from), ResolveGamePath(to));
   Record("copy", to, ok);
   return ok;
 }

@@ -29,9 +29,7 @@ timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take t
 
 t=$(now)
 pause 1.2
-intro=$(level $((t + 48000 * 8 * 4 / 10)) 0.6 1)
-awk -v l="$intro" 'BEGIN { exit !(l > -50) }' || fail "the introduction is not heard ($intro dB)"
-echo "heard the introduction: $intro dB"
+heard "the introduction" "$(at "$t" 0.4)" 0.6
 
 # Into a level from the menu's first entry; a level won: the clock stopped with Control
 # held puts the board in order, and a turn and its inverse solve it.

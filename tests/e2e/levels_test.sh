@@ -1,8 +1,9 @@
 #!/bin/bash
-# The level keys on the real program, under a private X server with SDL's disk audio driver
-# and real key events: three Page Downs in the menu lower the loop 9 dB in the captured mix,
-# the settings file in the player's configuration folder says so, and the program started
-# again with the same folder plays the loop at the lowered level from the start.
+# The shell's keys on the real program, under a private X server with SDL's disk audio
+# driver and real key events: three Page Downs in the menu lower the loop 9 dB in the
+# captured mix, the settings file in the player's configuration folder says so, F1 speaks
+# the menu's keys over the loop, and the program started again with the same folder plays
+# the loop at the lowered level from the start.
 #
 #   levels_test.sh CHIMEBOX WINDOW_PROBE
 set -u
@@ -48,6 +49,10 @@ echo "menu loop: $before dB, after three Page Downs $after dB"
 awk -v a="$before" -v b="$after" 'BEGIN { d = a - b; exit !(d > 8 && d < 10) }' ||
   fail "three steps lowered the loop from $before to $after dB, not by 9 dB"
 grep -qx 'music = -9' "$settings" || fail "the settings file does not keep the level: $(cat "$settings" 2>&1)"
+key F1
+help=$(loop_level)
+echo "F1 in the menu: $help dB"
+awk -v a="$after" -v h="$help" 'BEGIN { exit !(h > a + 10) }' || fail "F1 was not heard ($help dB over a loop of $after dB)"
 leave
 
 into_quiet_menu second

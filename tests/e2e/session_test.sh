@@ -19,8 +19,6 @@ score_host=$4
 
 game_dir=$(dirname "$chimebox")
 port=${score_host##*:}
-# The disk driver writes what the program opened: float32 stereo at 48 kHz.
-bytes_per_second=$((48000 * 2 * 4))
 
 # Nothing else may be listening where the program sends its score.
 if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
@@ -56,20 +54,6 @@ start_game "$chimebox" disk
 seen=$(wait_picture Chimebox 15) || exit 1
 window=${seen%% *}
 timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
-
-heard() {  # heard WHAT FROM SECONDS: some sound on either channel
-  local l r
-  l=$(level "$2" "$3" 1); r=$(level "$2" "$3" 2)
-  awk -v l="$l" -v r="$r" 'BEGIN { exit !(l > -50 || r > -50) }' || fail "$1: nothing heard (L $l dB, R $r dB)"
-  echo "heard $1: L $l dB, R $r dB"
-}
-silent() {  # silent WHAT FROM SECONDS
-  local l r
-  l=$(level "$2" "$3" 1); r=$(level "$2" "$3" 2)
-  awk -v l="$l" -v r="$r" 'BEGIN { exit !(l < -90 && r < -90) }' || fail "$1: not silent (L $l dB, R $r dB)"
-  echo "silent $1: L $l dB, R $r dB"
-}
-at() { awk -v b="$1" -v s="$2" -v r="$bytes_per_second" 'BEGIN { printf "%d", b + s * r }'; }
 
 # The introduction starts at the first paint, cut short by Control: the menu's prompt and
 # background follow.

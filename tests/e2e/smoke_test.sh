@@ -1,6 +1,6 @@
 #!/bin/bash
 # The real program under a private X server: its window "Chimebox" shows the title picture,
-# F1 lays the About box over it and Escape takes it away, and Alt+F4 ends the program with
+# F12 lays the About box over it and Escape takes it away, and Alt+F4 ends the program with
 # status 0. Without a window manager Alt+F4 reaches the program as keys, so this also shows
 # that the program itself takes it as the close request.
 #
@@ -21,9 +21,9 @@ if grep -q "Error!" "$session_dir/stderr"; then fail "start-up reported an error
 
 timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
 
-xdotool key F1
+xdotool key F12
 timeout 10 "$window_probe" Chimebox 5000 differs "$title_hash" >/dev/null ||
-  fail "F1 drew no About box"
+  fail "F12 drew no About box"
 xdotool key Escape
 timeout 10 "$window_probe" Chimebox 5000 same "$title_hash" >/dev/null ||
   fail "Escape did not bring the title picture back"

@@ -48,9 +48,10 @@ start_x_session() {
   export DISPLAY=":$(head -n1 "$session_dir/display")"
 }
 
-# start_game BINARY [AUDIO_DRIVER]: SDL's dummy audio driver unless told otherwise.
+# start_game BINARY [AUDIO_DRIVER]: SDL's dummy audio driver unless told otherwise. With
+# $game_runner set, the binary runs under it (Wine, for the Windows build).
 start_game() {
-  SDL_AUDIODRIVER=${2:-dummy} "$1" >/dev/null 2>"$session_dir/stderr" &
+  SDL_AUDIODRIVER=${2:-dummy} ${game_runner:-} "$1" >/dev/null 2>"$session_dir/stderr" &
   game_pid=$!
 }
 
@@ -110,3 +111,18 @@ level() {
        awk '/RMS lev dB/ {print $4}')
   case "$db" in ''|-inf) echo -200 ;; *) echo "$db" ;; esac
 }
+# heard WHAT FROM SECONDS: some sound on either channel; silent WHAT FROM SECONDS: none.
+heard() {
+  local l r
+  l=$(level "$2" "$3" 1); r=$(level "$2" "$3" 2)
+  awk -v l="$l" -v r="$r" 'BEGIN { exit !(l > -50 || r > -50) }' || fail "$1: nothing heard (L $l dB, R $r dB)"
+  echo "heard $1: L $l dB, R $r dB"
+}
+silent() {
+  local l r
+  l=$(level "$2" "$3" 1); r=$(level "$2" "$3" 2)
+  awk -v l="$l" -v r="$r" 'BEGIN { exit !(l < -90 && r < -90) }' || fail "$1: not silent (L $l dB, R $r dB)"
+  echo "silent $1: L $l dB, R $r dB"
+}
+# at FROM_BYTE SECONDS: the byte of the capture SECONDS after FROM_BYTE.
+at() { awk -v b="$1" -v s="$2" -v r=$((48000 * 2 * 4)) 'BEGIN { printf "%d", b + s * r }'; }

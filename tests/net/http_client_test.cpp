@@ -9,20 +9,17 @@
 #include <thread>
 
 #include "tests/net/support/score_server_runner.h"
+#include "tests/net/support/elapsed_ms.h"
 #include "tests/net/support/silent_port.h"
 
 namespace {
 
-using plat::CurlHttpGet;
+using plat::SystemHttpGet;
 using plat::EncodeUnsafeUrlBytes;
 using plat::HttpResult;
 using testing_support::SilentPort;
-using Clock = std::chrono::steady_clock;
-
-long ElapsedMs(Clock::time_point since) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
-}
+using testing_support::Clock;
+using testing_support::ElapsedMs;
 
 TEST(EncodeUnsafeUrlBytes, EncodesOnlyWhatCannotStandInAUrl) {
   struct Case {
@@ -98,7 +95,7 @@ class HttpClientTest : public ::testing::Test {
 
 TEST_F(HttpClientTest, SendsTheAddressEncodedOnlyWhereItMustBe) {
   std::string body;
-  ASSERT_EQ(CurlHttpGet(Url("/target?first_name=Ann Marie&last_name=Lee\r&c=\xc3\xa9&d=%41"),
+  ASSERT_EQ(SystemHttpGet(Url("/target?first_name=Ann Marie&last_name=Lee\r&c=\xc3\xa9&d=%41"),
                         &body, 1000),
             HttpResult::Ok);
   EXPECT_EQ(body, "/target?first_name=Ann%20Marie&last_name=Lee%0D&c=%C3%A9&d=%41");
@@ -106,9 +103,9 @@ TEST_F(HttpClientTest, SendsTheAddressEncodedOnlyWhereItMustBe) {
 
 TEST_F(HttpClientTest, AnyStatusIsAnAnswer) {
   std::string body;
-  EXPECT_EQ(CurlHttpGet(Url("/missing"), &body, 1000), HttpResult::Ok);
+  EXPECT_EQ(SystemHttpGet(Url("/missing"), &body, 1000), HttpResult::Ok);
   EXPECT_EQ(body, "gone");
-  EXPECT_EQ(CurlHttpGet(Url("/empty"), &body, 1000), HttpResult::Ok);
+  EXPECT_EQ(SystemHttpGet(Url("/empty"), &body, 1000), HttpResult::Ok);
   EXPECT_EQ(body, "");
 }
 
@@ -120,7 +117,7 @@ TEST_F(HttpClientTest, BodyIsCutAtTheLimitWithZeroBytesKept) {
   const Case cases[] = {{100000, 100000}, {0, 0}, {1, 1}, {300000, 250000}};
   for (const Case& c : cases) {
     std::string body = "stale";
-    ASSERT_EQ(CurlHttpGet(Url("/big"), &body, c.limit), HttpResult::Ok) << c.limit;
+    ASSERT_EQ(SystemHttpGet(Url("/big"), &body, c.limit), HttpResult::Ok) << c.limit;
     ASSERT_EQ(body.size(), c.expected) << c.limit;
     EXPECT_EQ(body, bigBody_.substr(0, c.expected)) << c.limit;
   }
@@ -128,14 +125,14 @@ TEST_F(HttpClientTest, BodyIsCutAtTheLimitWithZeroBytesKept) {
 
 TEST_F(HttpClientTest, WithoutABodyTheRequestEndsWhenTheHeadersAreIn) {
   auto start = Clock::now();
-  EXPECT_EQ(CurlHttpGet(Url("/stall"), nullptr, 0, 1000, 2000), HttpResult::Ok);
+  EXPECT_EQ(SystemHttpGet(Url("/stall"), nullptr, 0, 1000, 2000), HttpResult::Ok);
   EXPECT_LT(ElapsedMs(start), 1500);
 }
 
 TEST_F(HttpClientTest, ABodyThatNeverComesIsAFailedRead) {
   std::string body;
   auto start = Clock::now();
-  EXPECT_EQ(CurlHttpGet(Url("/stall"), &body, 1000, 300, 600), HttpResult::ReadFailed);
+  EXPECT_EQ(SystemHttpGet(Url("/stall"), &body, 1000, 300, 600), HttpResult::ReadFailed);
   EXPECT_LT(ElapsedMs(start), 2500);
 }
 
@@ -143,7 +140,7 @@ TEST(HttpClientNoServer, ARefusedConnectionIsNoAnswerAtOnce) {
   SilentPort closed(false);
   std::string body = "stale";
   auto start = Clock::now();
-  EXPECT_EQ(CurlHttpGet(closed.Url(), &body, 100000), HttpResult::NoAnswer);
+  EXPECT_EQ(SystemHttpGet(closed.Url(), &body, 100000), HttpResult::NoAnswer);
   EXPECT_LT(ElapsedMs(start), 2000);
   EXPECT_EQ(body, "");
 }
@@ -152,7 +149,7 @@ TEST(HttpClientNoServer, AServerThatNeverAnswersIsNoAnswerAfterTheWholeRequestTi
   SilentPort silent(true);
   for (std::string* body : {static_cast<std::string*>(nullptr), new std::string}) {
     auto start = Clock::now();
-    EXPECT_EQ(CurlHttpGet(silent.Url(), body, 100000, 300, 700), HttpResult::NoAnswer);
+    EXPECT_EQ(SystemHttpGet(silent.Url(), body, 100000, 300, 700), HttpResult::NoAnswer);
     long elapsed = ElapsedMs(start);
     EXPECT_GE(elapsed, 650);
     EXPECT_LT(elapsed, 3000);
@@ -165,7 +162,7 @@ TEST(HttpClientWithScoreServer, SubmissionArrivesIntact) {
   testing_support::ScoreServerRunner server;
   const std::string db = testing_support::FreshDatabasePath("client_submission");
   ASSERT_TRUE(server.Start(db));
-  EXPECT_EQ(CurlHttpGet(server.BaseUrl() +
+  EXPECT_EQ(SystemHttpGet(server.BaseUrl() +
                             "/chimebox/top1.php?first_name=Ann Marie&last_name=Lee\r"
                             "&addr=1 Rue \xc3\xa9t\xc3\xa9&country=<UK>&score=1234",
                         nullptr, 0),

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <utility>
 
 #include "data/manifest.h"
@@ -115,14 +116,32 @@ FixtureOptions DataFilesOnly() {
 }
 
 namespace {
-const char kFolderPrefix[] = "/chimebox-test-";
+
+const char kFolderPrefix[] = "chimebox-test-";
+
+// A new empty folder in parent, named kFolderPrefix and six random letters (as mkdtemp
+// makes them, on every system); "" when none can be made.
+std::string MakeUniqueFolder(const fs::path& parent) {
+  static std::mt19937 random(std::random_device{}());
+  const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = kFolderPrefix;
+    for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+    std::error_code error;
+    if (fs::create_directory(parent / name, error)) return (parent / name).generic_string();
+    if (error) return std::string();
+  }
+  return std::string();
+}
+
 }  // namespace
 
 std::string MakeGameFolder(const FixtureOptions& options) {
-  const std::string parent = options.inMemory && fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-  std::string pattern = parent + kFolderPrefix + "XXXXXX";
-  const char* dir = ::mkdtemp(pattern.data());
-  if (!dir) std::abort();
+  const fs::path parent = options.inMemory && fs::is_directory("/dev/shm")
+                              ? fs::path("/dev/shm")
+                              : fs::temp_directory_path();
+  const std::string dir = MakeUniqueFolder(parent);
+  if (dir.empty()) std::abort();
   const std::string folder = std::string(dir) + "/";
   double frequency = 300.0;
   for (const GameFileSpec& f : GameSoundFiles()) {
@@ -140,9 +159,11 @@ std::string MakeGameFolder(const FixtureOptions& options) {
 }
 
 void RemoveGameFolder(const std::string& folder) {
+  // Only a folder this fixture made.
+  const fs::path path = fs::path(folder).parent_path();
+  if (path.filename().string().rfind(kFolderPrefix, 0) != 0) return;
   std::error_code ignored;
-  for (const char* parent : {"/tmp", "/dev/shm"})
-    if (folder.rfind(std::string(parent) + kFolderPrefix, 0) == 0) fs::remove_all(folder, ignored);
+  fs::remove_all(path, ignored);
 }
 
 }  // namespace testing_support

@@ -20,7 +20,7 @@ plat::VirtualPlatform::HttpHandler LoopbackHttp(int port, long connectTimeoutMs,
   return [=](const std::string& url, std::string* body, size_t maxBody) {
     const std::string routed = OnLoopback(url, port);
     if (routed.empty()) return plat::HttpResult::NoAnswer;
-    return plat::CurlHttpGet(routed, body, maxBody, connectTimeoutMs, totalTimeoutMs);
+    return plat::SystemHttpGet(routed, body, maxBody, connectTimeoutMs, totalTimeoutMs);
   };
 }
 

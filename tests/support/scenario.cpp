@@ -72,4 +72,28 @@ Scenario& FuzzGameWithFile(const std::string& fileName, const uint8_t* data, siz
   return game;
 }
 
+std::vector<std::string> Scenario::StartedNamesExcept(const std::string& prefix) const {
+  std::vector<std::string> out;
+  for (const std::string& name : StartedNames())
+    if (name.rfind(prefix, 0) != 0) out.push_back(name);
+  return out;
+}
+
+bool ScreenState::operator==(const ScreenState& o) const {
+  return mode == o.mode && menuItem == o.menuItem && learnItem == o.learnItem &&
+         bestCursor == o.bestCursor && cursorRow == o.cursorRow && cursorColumn == o.cursorColumn &&
+         moveMode == o.moveMode && board == o.board;
+}
+
+ScreenState CurrentScreenState() {
+  ScreenState s{g_mode, g_menuItem, g_learnItem, g_bestCursor, g_cursorRow, g_cursorColumn, g_moveMode, {}};
+  for (const auto& row : g_board) s.board.insert(s.board.end(), std::begin(row), std::end(row));
+  return s;
+}
+
+void PrintTo(const ScreenState& s, std::ostream* out) {
+  *out << "mode " << s.mode << ", menu " << s.menuItem << ", learn " << s.learnItem << ", best "
+       << s.bestCursor << ", cursor " << s.cursorRow << "/" << s.cursorColumn << ", move " << s.moveMode;
+}
+
 }  // namespace testing_support

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ class Scenario {
   // Every start of a sound (once or looped), in order.
   std::vector<Heard> Starts() const;
   std::vector<std::string> StartedNames(uint64_t fromMs = 0, uint64_t toMs = UINT64_MAX) const;
+  // Every start but those of names beginning with prefix.
+  std::vector<std::string> StartedNamesExcept(const std::string& prefix) const;
   // The first start of a sound at or after fromMs; -1 when none.
   int64_t FirstStart(const std::string& name, uint64_t fromMs = 0) const;
   int CountStarts(const std::string& name) const;
@@ -55,6 +58,16 @@ class Scenario {
  private:
   CMainDlg m_dlg;
 };
+
+// What the screens hold that a key could change, for tests of keys that must leave every
+// screen as it was.
+struct ScreenState {
+  int32_t mode, menuItem, learnItem, bestCursor, cursorRow, cursorColumn, moveMode;
+  std::vector<int32_t> board;
+  bool operator==(const ScreenState& o) const;
+};
+ScreenState CurrentScreenState();
+void PrintTo(const ScreenState& state, std::ostream* out);
 
 // For fuzzing: one in-memory game folder holding data files only, shared by the whole run.
 // Writes the input there as `fileName`, points the game at the folder and empties the log.

@@ -209,7 +209,7 @@ void DrawAbout(cairo_t* cr, const std::string& version) {
   cairo_show_text(cr, ("Version " + version).c_str());
   cairo_set_font_size(cr, 10);
   cairo_move_to(cr, 10, ABOUT_HEIGHT - 12);
-  cairo_show_text(cr, "Enter, Escape or F1 closes this box");
+  cairo_show_text(cr, "Enter, Escape or F12 closes this box");
 }
 
 template <typename Draw>

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "platform/posix/posix_files.h"
+#include "platform/files.h"
 #include "platform/virtual/virtual_platform.h"
 
 namespace {
@@ -27,7 +27,9 @@ const KeyName kKeys[] = {
     {"escape", plat::VK_ESCAPE}, {"esc", plat::VK_ESCAPE},     {"space", plat::VK_SPACE},
     {"left", plat::VK_LEFT},     {"up", plat::VK_UP},           {"right", plat::VK_RIGHT},
     {"down", plat::VK_DOWN},     {"y", plat::VK_Y},             {"n", plat::VK_N},
-    {"f1", plat::VK_F1},         {"f4", plat::VK_F4},
+    {"f1", plat::VK_F1},         {"f2", plat::VK_F2},           {"f4", plat::VK_F4},
+    {"f7", plat::VK_F7},         {"f8", plat::VK_F8},           {"f12", plat::VK_F12},
+    {"pageup", plat::VK_PRIOR},  {"pagedown", plat::VK_NEXT},
 };
 
 bool ParseKey(std::string text, int* vk, bool* alt) {
@@ -132,7 +134,7 @@ int main(int argc, char** argv) {
 
   // The game lives beside this tool in the build, unless told otherwise.
   if (game.empty()) {
-    const std::string self = plat::PosixExecutablePath();
+    const std::string self = plat::SystemExecutablePath();
     game = self.substr(0, self.find_last_of('/') + 1);
   }
   if (game.back() != '/') game += '/';

@@ -1,28 +1,33 @@
 // chimebox-score-server: the reference score server the game submits to.
 //
-//   chimebox-score-server [--listen HOST:PORT] [--db FILE]
+//   chimebox-score-server [--listen HOST:PORT] [--db FILE|postgresql://...]
+//                         [--max-per-minute N] [--threads N]
 //
 // Listens on 127.0.0.1:8765 and keeps scores in ./chimebox-scores.db unless told otherwise.
 // Port 0 takes any free port; the address in use is printed on the first line of output.
-// SIGINT or SIGTERM stops it cleanly.
-#include <pthread.h>
+// SIGINT or SIGTERM stops it cleanly, after committing the submissions it has received.
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
-#include <thread>
 
+#include "tools/score_server/http_server.h"
+#include "tools/score_server/rate_limit.h"
 #include "tools/score_server/score_routes.h"
 #include "tools/score_server/score_store.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: chimebox-score-server [--listen HOST:PORT] [--db FILE]\n"
-    "  --listen HOST:PORT  address to listen on (default 127.0.0.1:8765; port 0: any free port)\n"
-    "  --db FILE           SQLite database of the scores (default chimebox-scores.db)\n";
+    "usage: chimebox-score-server [--listen HOST:PORT] [--db FILE|URL] [--max-per-minute N]\n"
+    "                             [--threads N]\n"
+    "  --listen HOST:PORT    address to listen on (default 127.0.0.1:8765; port 0: any free port)\n"
+    "  --db FILE             SQLite database of the scores (default chimebox-scores.db)\n"
+    "  --db postgresql://... a PostgreSQL database, which any number of servers may share\n"
+    "  --max-per-minute N    submissions taken from one address a minute (default 10; 0: no limit)\n"
+    "  --threads N           connection threads (default: one per processor)\n";
 
 bool SplitHostPort(const std::string& text, std::string* host, int* port) {
   size_t colon = text.rfind(':');
@@ -42,12 +47,22 @@ bool SplitHostPort(const std::string& text, std::string* host, int* port) {
   return true;
 }
 
+bool ParseCount(const std::string& text, int max, int* value) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  *value = std::atoi(text.c_str());
+  return *value <= max;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string host = "127.0.0.1";
   int port = 8765;
-  std::string dbPath = "chimebox-scores.db";
+  std::string db = "chimebox-scores.db";
+  int maxPerMinute = score_server::DEFAULT_MAX_PER_MINUTE;
+  score_server::HttpLimits limits;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -59,63 +74,59 @@ int main(int argc, char** argv) {
       return 2;
     }
     std::string value = argv[++i];
+    bool ok = true;
     if (arg == "--listen") {
-      if (!SplitHostPort(value, &host, &port)) {
-        std::fprintf(stderr, "chimebox-score-server: bad address '%s'\n", value.c_str());
-        return 2;
-      }
+      ok = SplitHostPort(value, &host, &port);
     } else if (arg == "--db") {
-      dbPath = value;
+      db = value;
+    } else if (arg == "--max-per-minute") {
+      ok = ParseCount(value, 1000000, &maxPerMinute);
+    } else if (arg == "--threads") {
+      ok = ParseCount(value, 256, &limits.threads) && limits.threads > 0;
     } else {
       std::fprintf(stderr, "chimebox-score-server: unknown option %s\n%s", arg.c_str(), kUsage);
       return 2;
     }
+    if (!ok) {
+      std::fprintf(stderr, "chimebox-score-server: bad value for %s: '%s'\n", arg.c_str(),
+                   value.c_str());
+      return 2;
+    }
   }
 
-  // Stop signals are taken by one waiting thread, not by a handler: stopping the server is
-  // not safe inside a signal handler. Threads started later inherit the blocked mask.
+  // Stop signals are taken by sigwait below, not by a handler; threads started later
+  // inherit the blocked mask.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  score_server::ScoreStore store;
   std::string error;
-  if (!store.Open(dbPath, &error)) {
-    std::fprintf(stderr, "chimebox-score-server: %s: %s\n", dbPath.c_str(), error.c_str());
+  std::unique_ptr<score_server::ScoreStore> store = score_server::OpenScoreStore(db, &error);
+  if (!store) {
+    // The URL may carry a password: name the back end, not the address.
+    std::fprintf(stderr, "chimebox-score-server: %s: %s\n",
+                 score_server::IsPostgresUrl(db) ? "PostgreSQL" : db.c_str(), error.c_str());
     return 1;
   }
-
-  httplib::Server server;
-  score_server::InstallRoutes(server, store);
-  server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    // The path only: the query holds the players' names and addresses.
-    std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
-  });
-
-  if (port == 0) {
-    port = server.bind_to_any_port(host);
-    if (port < 0) port = 0;
-  } else if (!server.bind_to_port(host, port)) {
-    port = 0;
-  }
-  if (port == 0) {
-    std::fprintf(stderr, "chimebox-score-server: cannot listen on %s\n", host.c_str());
+  score_server::RateLimiter limiter(maxPerMinute);
+  score_server::ScoreRoutes routes(*store, limiter);
+  score_server::HttpServer server(
+      [&routes](const score_server::HttpRequest& req, score_server::Reply reply) {
+        routes.Handle(req, std::move(reply));
+      },
+      limits);
+  if (!server.Start(host, port, &error)) {
+    std::fprintf(stderr, "chimebox-score-server: %s\n", error.c_str());
     return 1;
   }
-  std::printf("listening on %s:%d\n", host.c_str(), port);
+  std::printf("listening on %s:%d\n", host.c_str(), server.Port());
   std::fflush(stdout);
 
-  std::thread stopper([&server, &stopSignals] {
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
-    server.stop();
-  });
-  bool ok = server.listen_after_bind();
-  // A failed listen leaves the stopper waiting: wake it with the signal it waits for.
-  if (!ok) pthread_kill(stopper.native_handle(), SIGTERM);
-  stopper.join();
-  store.Close();
-  return ok ? 0 : 1;
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  server.Stop();
+  store.reset();  // commits what was received
+  return 0;
 }

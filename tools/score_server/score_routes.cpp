@@ -1,15 +1,16 @@
 #include "tools/score_server/score_routes.h"
 
+#include "tools/score_server/ranking_page.h"
+
 namespace score_server {
 
 namespace {
 
-const char kTextPlain[] = "text/plain";
-
-void BadRequest(httplib::Response& res, const std::string& why) {
-  res.status = 400;
-  res.set_content("bad request: " + why + "\n", kTextPlain);
+HttpResponse BadRequest(const std::string& why) {
+  return TextResponse(400, "bad request: " + why + "\n");
 }
+
+HttpResponse DatabaseError() { return TextResponse(500, "database error\n"); }
 
 }  // namespace
 
@@ -25,8 +26,7 @@ bool ParseScore(const std::string& text, int* score) {
   return true;
 }
 
-bool ParseSubmission(const httplib::Params& params, bool requireFields, Submission* out,
-                     std::string* why) {
+bool ParseSubmission(const Params& params, bool requireFields, Submission* out, std::string* why) {
   struct Field {
     const char* key;
     std::string* value;
@@ -72,44 +72,48 @@ bool ParseSubmission(const httplib::Params& params, bool requireFields, Submissi
   return true;
 }
 
-void InstallRoutes(httplib::Server& server, ScoreStore& store) {
-  server.set_payload_max_length(MAX_BODY_BYTES);
-  server.set_read_timeout(5, 0);
-  server.set_write_timeout(5, 0);
-  server.set_keep_alive_max_count(20);
-
-  server.Get("/chimebox/top1.php", [&store](const httplib::Request& req, httplib::Response& res) {
+void ScoreRoutes::Handle(const HttpRequest& req, Reply reply) {
+  if (req.path == "/chimebox/top1.php") {
+    if (!m_limiter.Allow(req.peer)) {
+      return reply(TextResponse(429, "too many scores sent from this address: wait a minute\n"));
+    }
     Submission s;
     std::string why;
-    if (!ParseSubmission(req.params, true, &s, &why)) return BadRequest(res, why);
-    if (!store.Add(s)) {
-      res.status = 500;
-      res.set_content("database error\n", kTextPlain);
-      return;
-    }
-    res.set_content("stored\n", kTextPlain);
-  });
-
-  server.Get("/chimebox/top2.php", [&store](const httplib::Request& req, httplib::Response& res) {
+    if (!ParseSubmission(req.params, true, &s, &why)) return reply(BadRequest(why));
+    m_store.Submit(std::move(s), [reply](bool stored) {
+      reply(stored ? TextResponse(200, "stored\n") : DatabaseError());
+    });
+    return;
+  }
+  if (req.path == "/chimebox/top2.php") {
     Submission s;
     std::string why;
-    if (!ParseSubmission(req.params, false, &s, &why)) return BadRequest(res, why);
-    long place = store.PlaceOf(s.score);
-    if (place <= 0) {
-      res.status = 500;
-      res.set_content("database error\n", kTextPlain);
-      return;
-    }
-    // Bare digits: the game reads "1" followed by anything at all as place ten.
-    res.set_content(place <= TOP_PLACES ? std::to_string(place) : std::string(), kTextPlain);
-  });
-
-  // Every refusal carries a text, so that an error page is never heard as "not enough".
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) {
-      res.set_content("error " + std::to_string(res.status) + "\n", kTextPlain);
-    }
-  });
+    if (!ParseSubmission(req.params, false, &s, &why)) return reply(BadRequest(why));
+    m_store.Place(s.score, [reply](long place) {
+      if (place <= 0) return reply(DatabaseError());
+      // Bare digits: the game reads "1" followed by anything at all as place ten.
+      reply(TextResponse(200, place <= TOP_PLACES ? std::to_string(place) : std::string()));
+    });
+    return;
+  }
+  if (req.path == "/chimebox/" || req.path == "/chimebox/top10.json") {
+    const bool html = req.path == "/chimebox/";
+    m_store.Best([reply, html](bool ok, std::vector<RankedScore> best) {
+      if (!ok) return reply(DatabaseError());
+      HttpResponse r;
+      r.contentType = html ? "text/html; charset=utf-8" : "application/json";
+      r.body = html ? RankingHtml(best) : RankingJson(best);
+      r.headers.emplace_back("Cache-Control", "no-store");  // fresh on every request
+      reply(std::move(r));
+    });
+    return;
+  }
+  if (req.path == "/chimebox") {
+    HttpResponse r = TextResponse(301, "moved to /chimebox/\n");
+    r.headers.emplace_back("Location", "/chimebox/");
+    return reply(std::move(r));
+  }
+  reply(TextResponse(404, "not found\n"));
 }
 
 }  // namespace score_server

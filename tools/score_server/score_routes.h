@@ -1,33 +1,40 @@
-// The reference score server's two pages, as the game requests them:
-//   GET /chimebox/top1.php?first_name=&last_name=&addr=&country=&score=N  stores a submission
+// The score server's pages:
+//   GET /chimebox/top1.php?first_name=&last_name=&addr=&country=&score=N  stores a submission;
+//       200 only once it is durable
 //   GET /chimebox/top2.php?...&score=N  answers with the place (1..10) of N as bare decimal
-//       digits, or an empty body when N is not among the ten best.
-// Bad input gets 400 with a short text starting with a letter, which the game never reads
-// as a place or as "not enough".
+//       digits, or an empty body when N is not among the ten best
+//   GET /chimebox/  the ten best as an HTML page; /chimebox/top10.json the same as JSON
+// Bad input gets 400, a flood of submissions 429, each with a short text starting with a
+// letter, which the game never reads as a place or as "not enough".
 #pragma once
-
-#include <httplib.h>
 
 #include <string>
 
+#include "tools/score_server/http_server.h"
+#include "tools/score_server/rate_limit.h"
 #include "tools/score_server/score_store.h"
 
 namespace score_server {
 
 constexpr size_t MAX_FIELD_BYTES = 256;  // each name, address or country, once decoded
-constexpr int MAX_SCORE = 18000;         // a level's whole time limit in ticks
-constexpr long TOP_PLACES = 10;
-constexpr size_t MAX_BODY_BYTES = 1024;  // the pages take no body; anything larger is refused
+constexpr int DEFAULT_MAX_PER_MINUTE = 10;
 
 // Reads the query of either page. requireFields: the four text keys must be present (top1);
 // otherwise they are only checked when given. false with the reason for the 400 reply.
-bool ParseSubmission(const httplib::Params& params, bool requireFields, Submission* out,
-                     std::string* why);
+bool ParseSubmission(const Params& params, bool requireFields, Submission* out, std::string* why);
 
 // Decimal digits only, at most MAX_SCORE.
 bool ParseScore(const std::string& text, int* score);
 
-// Installs the two pages, the limits and the error replies on server. store must outlive it.
-void InstallRoutes(httplib::Server& server, ScoreStore& store);
+// Answers the pages from store; both must outlive the server that calls it.
+class ScoreRoutes {
+ public:
+  ScoreRoutes(ScoreStore& store, RateLimiter& limiter) : m_store(store), m_limiter(limiter) {}
+  void Handle(const HttpRequest& request, Reply reply);
+
+ private:
+  ScoreStore& m_store;
+  RateLimiter& m_limiter;
+};
 
 }  // namespace score_server

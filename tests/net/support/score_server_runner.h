@@ -1,12 +1,12 @@
 // The reference score server run in-process on a free loopback port, for tests.
 #pragma once
 
-#include <httplib.h>
-
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "tools/score_server/http_server.h"
+#include "tools/score_server/rate_limit.h"
+#include "tools/score_server/score_routes.h"
 #include "tools/score_server/score_store.h"
 
 namespace testing_support {
@@ -15,20 +15,21 @@ class ScoreServerRunner {
  public:
   ~ScoreServerRunner() { Stop(); }
 
-  // Opens dbPath and starts listening on 127.0.0.1 at a port of the system's choosing.
+  // Opens db (a file path or a postgresql:// URL) and starts listening on 127.0.0.1 at a
+  // port of the system's choosing; maxPerMinute 0 takes any number of submissions.
   // false when either fails.
-  bool Start(const std::string& dbPath);
+  bool Start(const std::string& db, int maxPerMinute = 0);
   void Stop();
 
-  int Port() const { return m_port; }
-  std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
-  score_server::ScoreStore& Store() { return m_store; }
+  int Port() const { return m_server ? m_server->Port() : 0; }
+  std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port()); }
+  score_server::ScoreStore& Store() { return *m_store; }
 
  private:
-  score_server::ScoreStore m_store;
-  std::unique_ptr<httplib::Server> m_server;
-  std::thread m_thread;
-  int m_port = 0;
+  std::unique_ptr<score_server::ScoreStore> m_store;
+  std::unique_ptr<score_server::RateLimiter> m_limiter;
+  std::unique_ptr<score_server::ScoreRoutes> m_routes;
+  std::unique_ptr<score_server::HttpServer> m_server;
 };
 
 // A fresh database path under the test temporary folder, removed with its WAL files.

@@ -1,11 +1,16 @@
 // A loopback port that never answers: listening, connections complete in the backlog but
-// nobody accepts them; not listening, connections are refused.
+// nobody accepts them; not listening, connections are refused. Linux and Windows sockets.
 #pragma once
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 
@@ -14,6 +19,10 @@ namespace testing_support {
 class SilentPort {
  public:
   explicit SilentPort(bool listening) {
+#ifdef _WIN32
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+#endif
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -25,7 +34,14 @@ class SilentPort {
       if (listening) listen(fd_, 8);
     }
   }
-  ~SilentPort() { close(fd_); }
+  ~SilentPort() {
+#ifdef _WIN32
+    closesocket(fd_);
+    WSACleanup();
+#else
+    close(fd_);
+#endif
+  }
   SilentPort(const SilentPort&) = delete;
   SilentPort& operator=(const SilentPort&) = delete;
 
@@ -35,7 +51,11 @@ class SilentPort {
   }
 
  private:
+#ifdef _WIN32
+  SOCKET fd_ = INVALID_SOCKET;
+#else
   int fd_ = -1;
+#endif
   int port_ = 0;
 };
 

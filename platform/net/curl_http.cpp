@@ -1,3 +1,4 @@
+// Linux: HTTP on libcurl.
 #include "platform/net/http_client.h"
 
 #include <curl/curl.h>
@@ -9,11 +10,6 @@
 namespace plat {
 
 namespace {
-
-bool IsUnsafeUrlByte(unsigned char c) {
-  if (c <= 0x20 || c >= 0x7F) return true;  // blank, controls, DEL, everything past ASCII
-  return std::strchr("\"<>\\^`{|}", c) != nullptr;
-}
 
 // libcurl and its chain of TLS, Kerberos and LDAP libraries cost about 10 ms at every
 // start of the game, before its first word; they are loaded when a score is first sent.
@@ -102,25 +98,8 @@ struct CurlDeleter {
 
 }  // namespace
 
-std::string EncodeUnsafeUrlBytes(const std::string& url) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(url.size());
-  for (char ch : url) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (IsUnsafeUrlByte(c)) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
-HttpResult CurlHttpGet(const std::string& url, std::string* body, size_t maxBody,
-                       long connectTimeoutMs, long totalTimeoutMs) {
+HttpResult SystemHttpGet(const std::string& url, std::string* body, size_t maxBody,
+                         long connectTimeoutMs, long totalTimeoutMs) {
   if (body != nullptr) body->clear();
   const CurlApi* api = Curl();
   if (!api) return HttpResult::NoAnswer;

@@ -1,0 +1,54 @@
+# What the score server's benchmarks share; sourced after setting `here` (bench/) and
+# `work` (a temporary folder the caller removes).
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+pid=
+stop_server() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
+  pid=
+}
+
+# start_server COMMAND...: runs it; sets pid, port (from its first line) and startup_ms,
+# the time until it listens.
+start_server() {
+  local t0
+  t0=$(date +%s%3N)
+  "$@" >"$work/server.out" 2>"$work/server.err" &
+  pid=$!
+  port=
+  for _ in $(seq 60000); do
+    port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/server.out")
+    [ -n "$port" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the server did not start: $(cat "$work/server.err")"
+    sleep 0.01
+  done
+  startup_ms=$(( $(date +%s%3N) - t0 ))
+}
+
+# load SCRIPT CONNECTIONS SECONDS [ARG]: wrk with a script of score_server/ against the
+# running server; sets rate (a second), p50, p99, timeouts and errors (socket errors
+# other than time-outs, and replies other than 2xx or 3xx).
+load() {
+  wrk -t "${WRK_THREADS:-2}" -c "$2" -d "${3}s" --latency -s "$here/score_server/$1" \
+    "http://127.0.0.1:$port/" -- "${4:-}" >"$work/wrk.out" 2>&1
+  rate=$(awk '/^Requests\/sec:/ {printf "%d", $2}' "$work/wrk.out")
+  p50=$(awk '$1 == "50%" {print $2}' "$work/wrk.out")
+  p99=$(awk '$1 == "99%" {print $2}' "$work/wrk.out")
+  timeouts=$(sed -n 's/.*timeout \([0-9]*\).*/\1/p' "$work/wrk.out")
+  timeouts=${timeouts:-0}
+  local socket non2xx
+  socket=$(sed -n 's/.*Socket errors: connect \([0-9]*\), read \([0-9]*\), write \([0-9]*\).*/\1 \2 \3/p' \
+    "$work/wrk.out" | awk '{print $1 + $2 + $3}')
+  non2xx=$(sed -n 's/.*Non-2xx or 3xx responses: \([0-9]*\).*/\1/p' "$work/wrk.out")
+  errors=$(( ${socket:-0} + ${non2xx:-0} ))
+  [ -n "$rate" ] || fail "wrk: $(cat "$work/wrk.out")"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+machine() {
+  echo "Machine: $(nproc) processors, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)," \
+    "$(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), Linux $(uname -r)," \
+    "$(wrk --version 2>&1 | head -n 1 | cut -d' ' -f1-2); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+}

@@ -1,0 +1,73 @@
+#!/bin/bash
+# The score server under load: wrk (CONNECTIONS players at once, 256 by default) sends
+# submissions, each under a new name, then place queries, for DURATION seconds each (10),
+# to the server on SQLite and on PostgreSQL (a throw-away cluster of the script's own),
+# and the same load to the server's HTTP layer answering a fixed reply without any
+# database: the ceiling of HTTP on this machine. Prints acknowledged submissions and place
+# queries a second with the ratio to that ceiling, p50 and p99 latency, wrk's time-outs
+# (no answer within 2 s) and other errors, and the machine it ran on.
+#
+#   bench/score_server_load.sh BUILD_DIR [SERVER]
+#
+# SERVER (default BUILD_DIR/tools/chimebox-score-server) may be another build, such as an
+# older one, measured the same way on the back ends it takes.
+set -u
+build=$1
+server=${2:-$build/tools/chimebox-score-server}
+here=$(cd "$(dirname "$0")" && pwd)
+DURATION=${DURATION:-10}
+CONNECTIONS=${CONNECTIONS:-256}
+WRK_THREADS=${WRK_THREADS:-2}
+
+# The whole run goes on beside a PostgreSQL cluster of its own.
+if [ -z "${CHIMEBOX_TEST_PG_HOST:-}" ]; then
+  exec "$here/../tests/net/with_postgres.sh" bash "$0" "$@"
+fi
+
+work=$(mktemp -d /tmp/chimebox-load.XXXXXX)
+. "$here/score_server/common.sh"
+trap 'stop_server; rm -rf "$work"' EXIT
+command -v wrk >/dev/null || fail "wrk is not installed (scripts/deps.sh)"
+[ -x "$server" ] || fail "no $server"
+[ -x "$build/bench/fixed_reply_server" ] || fail "no $build/bench/fixed_reply_server"
+
+row() {  # row NAME: both loads against the running server, one line of the table
+  load submit.lua "$CONNECTIONS" "$DURATION" "$1$RANDOM"
+  local s_rate=$rate s_p50=$p50 s_p99=$p99 s_to=$timeouts s_err=$errors
+  load place.lua "$CONNECTIONS" "$DURATION"
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$1" \
+    "$s_rate" "$(ratio "$s_rate" "$ceiling_submit")" "$s_p50" "$s_p99" "$s_to" "$s_err" \
+    "$rate" "$(ratio "$rate" "$ceiling_place")" "$p50" "$p99" "$timeouts" "$errors"
+}
+
+machine
+echo "Load: $CONNECTIONS connections, $WRK_THREADS wrk threads, ${DURATION} s a run; server: $server"
+echo
+echo "| server | submissions/s | x ceiling | p50 | p99 | time-outs | errors | places/s | x ceiling | p50 | p99 | time-outs | errors |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+
+start_server "$build/bench/fixed_reply_server"
+load submit.lua "$CONNECTIONS" "$DURATION" ceiling
+ceiling_submit=$rate
+load place.lua "$CONNECTIONS" "$DURATION"
+ceiling_place=$rate
+stop_server
+printf '| fixed reply (ceiling) | %s | 1.00 | | | | | %s | 1.00 | | | | |\n' "$ceiling_submit" "$ceiling_place"
+
+help=$("$server" --help 2>&1)
+limit=()
+grep -q -- --max-per-minute <<<"$help" && limit=(--max-per-minute 0)
+
+start_server "$server" --listen 127.0.0.1:0 --db "$work/scores.db" "${limit[@]}"
+row SQLite
+stop_server
+sqlite_rows=$(sqlite3 "$work/scores.db" "SELECT COUNT(*) FROM scores" 2>/dev/null)
+
+if grep -q postgresql <<<"$help"; then
+  url="postgresql://chimebox@/postgres?host=$CHIMEBOX_TEST_PG_HOST&port=$CHIMEBOX_TEST_PG_PORT"
+  start_server "$server" --listen 127.0.0.1:0 --db "$url" "${limit[@]}"
+  row PostgreSQL
+  stop_server
+fi
+echo
+echo "Rows stored by the SQLite run: $sqlite_rows; load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
