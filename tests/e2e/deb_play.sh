@@ -20,12 +20,7 @@ start_x_session
 # The command, without the field codes a launcher would fill in.
 command=$(sed -n 's/^Exec=//p' "$desktop" | head -n1 | sed 's/ *%[fFuUick]//g')
 [ -n "$command" ] || fail "no Exec line in $desktop"
-audio="$session_dir/audio.raw"
-export SDL_DISKAUDIOFILE=$audio
-start_game "$command" disk
-seen=$(wait_picture Chimebox 15) || exit 1
-window=${seen%% *}
-timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
+play_game "$command"
 
 t=$(now)
 pause 1.2
