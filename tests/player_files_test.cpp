@@ -42,13 +42,15 @@ struct InstalledGame {
         playerData(root + "home/.local/share/chimebox/"),
         playerConfig(root + "home/.config/chimebox/") {
     fs::remove_all(root);
+    WriteBytes(data + plat::kInstalledMarker, {});
+    s.vp.SetPlayerFolders(playerData, playerConfig);
+    // A build configured to install its data beside the program.
+    if (*plat::kInstalledDataFolder == '\0') return;
     fs::create_directories(root + "games");
     const fs::path link = fs::path(root + "games/" + plat::kInstalledDataFolder).lexically_normal();
     fs::create_directories(link.parent_path().parent_path());
     fs::create_directory_symlink(fs::path(data).parent_path(), link.parent_path());
-    WriteBytes(data + plat::kInstalledMarker, {});
     s.vp.SetExecutablePath(root + "games/chimebox");
-    s.vp.SetPlayerFolders(playerData, playerConfig);
   }
   ~InstalledGame() {
     std::error_code ignored;
@@ -64,8 +66,9 @@ struct InstalledGame {
 TEST(PlayerFiles, APortableGameKeepsEverythingBesideItsExecutable) {
   Scenario s;
   InstalledGame system(s);
-  // The same data, marker and all, but reached as a folder of its own: portable. A marker
-  // beside the executable is not where an install puts it.
+  // The same data, but reached as a folder of its own: portable. A marker beside the
+  // executable is not where an install puts it (unless the build installs there).
+  if (*plat::kInstalledDataFolder == '\0') fs::remove(s.folder + plat::kInstalledMarker);
   s.vp.SetExecutablePath(s.folder + "chimebox");
   s.Start();
   s.RunUntil(500);
@@ -207,7 +210,7 @@ TEST(LinuxPlayerFolders, FollowTheXdgRules) {
   }
 }
 
-TEST(SystemCopyToNewFile, CopiesWholeOrNotAtAllAndNeverReplaces) {
+TEST(LinuxCopyToNewFile, CopiesWholeOrNotAtAllAndNeverReplaces) {
   const std::string dir = testing::TempDir() + "chimebox-copy-" + std::to_string(::getpid()) + "/";
   fs::remove_all(dir);
   fs::create_directories(dir);
