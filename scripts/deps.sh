@@ -26,6 +26,9 @@ elif [ "${1:-}" != "--play" ]; then
     # The score server's tests and load benchmark: a real PostgreSQL, a real browser,
     # an HTTP load generator.
     postgresql chromium wrk
+    # Real sound servers for the end-to-end test and the key-to-sink benchmark, which
+    # presses keys through XTest.
+    pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon libxtst-dev
   )
   # The browser test installs its drivers with npm; a machine may already carry its own
   # Node.js (with npm inside), which Debian's npm would conflict with.
