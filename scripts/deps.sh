@@ -9,7 +9,13 @@ PACKAGES=(
   flite1-dev libcairo2-dev fonts-dejavu-core
   libcpp-httplib-dev libsqlite3-dev libpq-dev
 )
-if [ "${1:-}" != "--play" ]; then
+# What makes and checks the Debian package (scripts/package-deb.sh, and the test run's
+# test of it): all but lintian are on most machines already.
+PACKAGING=(dpkg-dev lintian desktop-file-utils appstream)
+if [ "${1:-}" = "--package" ]; then
+  PACKAGES+=("${PACKAGING[@]}")
+elif [ "${1:-}" != "--play" ]; then
+  PACKAGES+=("${PACKAGING[@]}")
   # What the tests, the benchmarks and the fuzzers need besides.
   PACKAGES+=(
     libgtest-dev libgmock-dev libbenchmark-dev libopenal-dev

@@ -20,12 +20,7 @@ settings="$XDG_CONFIG_HOME/chimebox/settings.ini"
 # whose words are over (and the loop back from under them) two seconds later.
 into_quiet_menu() {
   audio="$session_dir/audio-$1.raw"
-  export SDL_DISKAUDIOFILE=$audio
-  start_game "$chimebox" disk
-  local seen window
-  seen=$(wait_picture Chimebox 15) || exit 1
-  window=${seen%% *}
-  timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
+  play_game "$chimebox"
   key ctrl; pause 0.5
   key Down; pause 2.5
 }
