@@ -8,6 +8,7 @@
 #include "app/player_settings.h"
 #include "app/shell_keys.h"
 #include "app/startup.h"
+#include "scores/player_files.h"
 #include "state/game_state.h"
 
 namespace {
@@ -23,7 +24,8 @@ void CMainDlg::DoModal() {
 }
 
 void CMainDlg::OnInitDialog() {
-  const std::string iconPath = plat::FolderOf(plat::g_platform->ExecutablePath()) + "icon.bmp";
+  bool installed;
+  const std::string iconPath = plat::g_platform->GameDataFolder(&installed) + "icon.bmp";
   if (!plat::g_platform->CreateMainWindow("Chimebox", MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT,
                                           iconPath.c_str())) {
     m_noWindow = true;  // no window system: nothing to take the keyboard, nothing to run in
@@ -46,7 +48,7 @@ void CMainDlg::OnInitDialog() {
 bool CMainDlg::InitPaths() {
   const std::string exe = plat::g_platform->ExecutablePath();
   if (exe.empty()) return false;
-  g_programFolder = plat::FolderOf(exe);
+  FindGameFolders();
   g_mainWindow = this;
   return true;
 }

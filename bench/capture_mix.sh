@@ -23,8 +23,9 @@ timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take t
 key() { xdotool key --delay 30 "$@"; }
 
 sleep 1.5
-key F1; sleep 1.0        # the About box over the introduction
-key F1; sleep 0.6        # closed, its speech cut
+key F1; sleep 0.8        # the keys of the screen said over the introduction
+key F12; sleep 1.0       # the About box
+key F12; sleep 0.6       # closed, its speech cut
 key ctrl; sleep 0.8      # the introduction cut, the menu's prompt starts
 for gap in 0.35 0.5 0.25 0.7 0.3 0.45 0.2 0.6 0.33 0.5; do
   key Down; sleep "$gap"  # each entry's name cuts the one before
@@ -32,8 +33,7 @@ done
 for gap in 0.4 0.3 0.55 0.25 0.6; do
   key Up; sleep "$gap"
 done
-key F1; sleep 0.7
-key F1; sleep 0.4
+key F1; sleep 0.7        # the menu's keys said, then cut
 key Down; sleep 0.4
 key Escape               # the farewell, then the program ends
 wait_game_exit 10 || fail "the program did not end"

@@ -25,6 +25,15 @@ std::string SystemExecutablePath();
 // $HOME/.config/chimebox/settings.ini; on Windows %APPDATA%\Chimebox\settings.ini. ""
 // when the system names no such folder.
 std::string SystemSettingsPath();
+// The player's own folders, ending in the separator: on Linux $XDG_DATA_HOME/chimebox/
+// (~/.local/share when unset or relative) and $XDG_CONFIG_HOME/chimebox/ (~/.config); ""
+// when the system names no such folder.
+std::string SystemPlayerDataFolder();
+std::string SystemPlayerConfigFolder();
+// Copies the regular file from to a path where nothing is, making the folders on the way:
+// written beside to under another name and linked there, so that a crash leaves no half
+// copy, and an existing to (even one made meanwhile) is never replaced.
+bool SystemCopyToNewFile(const std::string& from, const std::string& to);
 // The whole file, at most maxBytes; false when it cannot be opened or is no regular file.
 bool SystemReadWholeFile(const std::string& path, std::string* text, size_t maxBytes);
 // Writes text to a new file beside path, flushes it to the disk and renames it over path,

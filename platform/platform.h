@@ -127,6 +127,23 @@ class Platform {
   // write is shorter; false when the file cannot be opened for writing.
   virtual bool WriteFileHead(const char* path, const void* data, size_t bytes) = 0;
 
+  // ---- The player's own folders, where an installed game keeps the player's files: the
+  // data folder ($XDG_DATA_HOME/chimebox/ on Linux, ~/.local/share when that is unset) and
+  // the configuration folder ($XDG_CONFIG_HOME/chimebox/, ~/.config). Each ends in its
+  // separator and may not exist yet; "" when the system names no such folder.
+  virtual std::string PlayerDataFolder() = 0;
+  virtual std::string PlayerConfigFolder() = 0;
+  // Copies the regular file from to a path where there is nothing yet, making the folders
+  // on the way; what is at to already (in any case) is never replaced. The copy appears whole or not at
+  // all. false when nothing was copied.
+  virtual bool CopyToNewFile(const char* from, const char* to) = 0;
+
+  // The folder the game's data is read from, ending in its separator. An installed game's
+  // data lies in kInstalledDataFolder beside the executable's folder, marked by the file
+  // kInstalledMarker there; otherwise (portable) the data lies beside the executable.
+  // *installed says which; "" (and portable) when the executable's path cannot be read.
+  std::string GameDataFolder(bool* installed);
+
   // ---- The player's own settings: one small text file in the player's configuration
   // folder ($XDG_CONFIG_HOME/chimebox/settings.ini on Linux, ~/.config when that is unset;
   // %APPDATA%\Chimebox\settings.ini on Windows).
@@ -151,6 +168,11 @@ class Platform {
 };
 
 constexpr size_t kMaxSettingsBytes = 65536;
+
+// The installed data folder relative to the executable's folder, as the build laid it out
+// (for example "../share/games/chimebox/" beside /usr/games), and its marker file.
+extern const char kInstalledDataFolder[];
+constexpr char kInstalledMarker[] = "installed";
 
 // The platform in use; set once before the game starts and never changed while it runs.
 extern Platform* g_platform;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "scores/player_files.h"
 #include "state/game_state.h"
 
 namespace {
@@ -13,8 +14,6 @@ namespace {
 constexpr uint8_t BEST_FILE_KEY[10] = {9, 30, 6, 27, 16, 8, 21, 4, 24, 12};
 constexpr size_t BEST_SCRAMBLED_BYTES = 100;
 constexpr int32_t BEST_EMPTY = -1;
-
-std::string BestFilePath() { return g_programFolder + "best.dat"; }
 
 // Bytes are keyed by their offset from the start of the file.
 void Scramble(uint8_t* bytes, size_t count) {

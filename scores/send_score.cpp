@@ -5,6 +5,7 @@
 #include "menu/menu.h"
 #include "platform/platform.h"
 #include "scores/announcements.h"
+#include "scores/player_files.h"
 #include "state/game_state.h"
 
 #ifndef CHIMEBOX_SCORE_HOST
@@ -74,7 +75,7 @@ void SendScore() {
 
 int ReadPlayerDetails() {
   std::vector<char> head(CONFIG_READ_BYTES);
-  const std::string path = g_programFolder + "config.dat";
+  const std::string path = ConfigFilePath();
   long n = plat::g_platform->ReadFileHead(path.c_str(), head.data(), head.size());
   return ParsePlayerDetails(head.data(), n);
 }

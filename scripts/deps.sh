@@ -9,7 +9,13 @@ PACKAGES=(
   festival-dev festvox-us-slt-hts libcairo2-dev fonts-dejavu-core
   libcpp-httplib-dev libsqlite3-dev libpq-dev
 )
-if [ "${1:-}" != "--play" ]; then
+# What makes and checks the Debian package (scripts/package-deb.sh, and the test run's
+# test of it): all but lintian are on most machines already.
+PACKAGING=(dpkg-dev lintian desktop-file-utils appstream)
+if [ "${1:-}" = "--package" ]; then
+  PACKAGES+=("${PACKAGING[@]}")
+elif [ "${1:-}" != "--play" ]; then
+  PACKAGES+=("${PACKAGING[@]}")
   # What the tests, the benchmarks and the fuzzers need besides.
   PACKAGES+=(
     libgtest-dev libgmock-dev libbenchmark-dev libopenal-dev
@@ -20,6 +26,9 @@ if [ "${1:-}" != "--play" ]; then
     # The score server's tests and load benchmark: a real PostgreSQL, a real browser,
     # an HTTP load generator.
     postgresql chromium wrk
+    # Real sound servers for the end-to-end test and the key-to-sink benchmark, which
+    # presses keys through XTest.
+    pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon libxtst-dev
   )
   # The browser test installs its drivers with npm; a machine may already carry its own
   # Node.js (with npm inside), which Debian's npm would conflict with.

@@ -4,9 +4,10 @@
 #   package.sh windows   dist/chimebox-<version>-windows-x64.zip: one folder Chimebox/ with
 #                        chimebox.exe (system DLLs only), the data, an empty best.dat,
 #                        config.dat.example, README.txt and the licences of what it carries
-#   package.sh deb       the Debian package (not yet)
+#   package.sh [deb]     dist/chimebox_<version>_<arch>.deb, the Debian package
+#                        (scripts/package-deb.sh: a Release build from scratch in build/deb)
 #
-# Build folders: build/release (native: the data and the tools that make it),
+# Build folders of the zip: build/release (native: the data and the tools that make it),
 # build/sdl2-mingw (SDL2 and GoogleTest cross-built), build/windows (the cross build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -78,8 +79,8 @@ windows() {
   echo "$zip: $(stat -c %s "$zip") bytes, $(unzip -Z1 "$zip" | grep -vc '/$') files"
 }
 
-case "${1:-}" in
+case "${1:-deb}" in
   windows) windows ;;
-  deb) echo "package.sh deb: the Debian package is not made yet" >&2; exit 2 ;;
-  *) echo "usage: package.sh deb|windows" >&2; exit 2 ;;
+  deb) bash scripts/package-deb.sh ;;
+  *) echo "usage: package.sh [deb|windows]" >&2; exit 2 ;;
 esac

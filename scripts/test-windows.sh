@@ -27,7 +27,9 @@ cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCHIMEBOX_NATIVE_BUILD="$PWD/build/release" >/dev/null
 timed cmake --build build/windows -j "$JOBS"
 start=$SECONDS
-(cd build/windows && ctest --output-on-failure -j "$JOBS") | tee build/windows-ctest.log
+# On a busy machine Wine now and then fails to start a program at all (no output, gone in
+# 30 ms); a second run tells that from a test that fails, which fails both times.
+(cd build/windows && ctest --output-on-failure -j "$JOBS" --repeat until-pass:2) | tee build/windows-ctest.log
 echo "   (the suite under Wine: $((SECONDS - start)) s)"
 timed bash scripts/package.sh windows
 timed bash tests/windows/wine_smoke_test.sh dist/chimebox-*-windows-x64.zip build/release/tests/e2e/window_probe

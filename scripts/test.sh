@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds from scratch and runs every test: the suite (unit, scenario and
 # end-to-end tests of the real binary), the Windows build's suite under Wine with a smoke
-# test of its zip, the suite again under the address and undefined sanitizers, and a short
-# run of every fuzz target.
+# test of its zip, the Debian package made from the native build and played as installed
+# (root only), the suite again under the address and undefined sanitizers, and a short run
+# of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -14,6 +15,11 @@ echo "== Build and test (release)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j "$JOBS"
 (cd build/release && ctest --output-on-failure -j "$JOBS") | tee build/release-ctest.log
+
+echo "== The Debian package from that build: installed, played by a user made for it, purged"
+status=0
+bash tests/e2e/deb_test.sh build/release build/release/tests/e2e/window_probe || status=$?
+[ "$status" -eq 0 ] || [ "$status" -eq 77 ] || exit "$status"
 
 echo "== Windows: cross build, the suite under Wine, the zip, the smoke test"
 JOBS=$JOBS bash scripts/test-windows.sh

@@ -85,7 +85,13 @@ struct SpeakerTestChannel {
 #define CHIMEBOX_RUN_STATE(X)                                                               \
   X(int32_t, g_mode, , MODE_INTRO)                                                          \
   X(int32_t, g_tickEnabled, , 0)         /* 0: no tick handler runs; keys still dispatch */ \
-  X(std::string, g_programFolder, , {})  /* the executable's folder, ending in the separator */ \
+  X(std::string, g_programFolder, , {})  /* the data's folder, ending in the separator */   \
+  /* An installed game's data is read-only: best.dat and config.dat are then the player's, \
+     in these folders ("": the system names none, and nothing is kept). A portable game  \
+     keeps them beside its data. */                                                         \
+  X(bool, g_installed, , false)                                                             \
+  X(std::string, g_playerDataFolder, , {})                                                  \
+  X(std::string, g_playerConfigFolder, , {})                                                \
   X(bool, g_windowReady, , false)        /* the window exists and the first stage succeeded */ \
   X(bool, g_introStarted, , false)       /* the first paint has started the introduction */ \
   X(bool, g_startupDone, , false)        /* the second stage completed */                   \

@@ -109,10 +109,10 @@ struct Mixer::Voice {
     uint64_t resampledFrames = 0;  // how much of resampled is made, from its start
     // The playback cut early, fading out: where it stands, the gains it was cut at, and
     // how far the fade is (done at fadeOut_.size()).
-    uint64_t fadePosition = 0;
-    bool fadeLooping = false;
-    float fadeGain[2] = {1.0f, 1.0f};
-    uint32_t fadeDoneFrames = UINT32_MAX;
+    uint64_t cutPosition = 0;
+    bool cutLooping = false;
+    float cutGain[2] = {1.0f, 1.0f};
+    uint32_t cutFadeDone = UINT32_MAX;
   } render;
 };
 
@@ -493,11 +493,11 @@ void Mixer::Render(float* out, uint32_t frames) {
         if (c.serial != r.serial) {
           // Playback that stops, or jumps elsewhere, fades out from where it stood.
           if (r.playing && (!c.playing || c.position != r.position)) {
-            r.fadePosition = r.position;
-            r.fadeLooping = r.looping;
-            r.fadeGain[0] = r.gain[0];
-            r.fadeGain[1] = r.gain[1];
-            r.fadeDoneFrames = 0;
+            r.cutPosition = r.position;
+            r.cutLooping = r.looping;
+            r.cutGain[0] = r.gain[0];
+            r.cutGain[1] = r.gain[1];
+            r.cutFadeDone = 0;
           }
           r.fresh = c.playing && !r.playing;
           r.serial = c.serial;
@@ -529,7 +529,7 @@ void Mixer::Render(float* out, uint32_t frames) {
     const uint32_t fadeFrames = static_cast<uint32_t>(fadeOut_.size());
     std::fill_n(acc_.data(), 2 * n, 0.0f);
     for (Voice* v = first_; v; v = v->next) {
-      if (v->render.playing || v->render.fadeDoneFrames < fadeFrames) MixVoice(*v, acc_.data(), n);
+      if (v->render.playing || v->render.cutFadeDone < fadeFrames) MixVoice(*v, acc_.data(), n);
     }
     ApplyMaster(acc_.data(), n);
     for (uint32_t i = 0; fadeInDone_ < fadeFrames && i < n; ++i, ++fadeInDone_) {
@@ -563,7 +563,7 @@ void Mixer::Render(float* out, uint32_t frames) {
         if (v->control.serial == v->render.serial) {
           v->control.playing = v->render.playing;
           v->control.position = v->render.position;
-          v->control.heard = v->render.playing || v->render.fadeDoneFrames < fadeFrames;
+          v->control.heard = v->render.playing || v->render.cutFadeDone < fadeFrames;
         }
       }
       framesRendered_ += n;
@@ -739,26 +739,26 @@ void Mixer::MixFadeOut(Voice& v, float* out, uint32_t n, bool mono) {
   const uint32_t ch = v.channels;
   const size_t right = ch == 2 ? 1 : 0;
   uint32_t done = 0;
-  while (done < n && r.fadeDoneFrames < fadeFrames) {
+  while (done < n && r.cutFadeDone < fadeFrames) {
     const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(
-        std::min(n - done, fadeFrames - r.fadeDoneFrames), v.frames - r.fadePosition));
-    const float* s = DeviceFrames(v, r.fadePosition, take);
-    const float* w = fadeOut_.data() + r.fadeDoneFrames;
+        std::min(n - done, fadeFrames - r.cutFadeDone), v.frames - r.cutPosition));
+    const float* s = DeviceFrames(v, r.cutPosition, take);
+    const float* w = fadeOut_.data() + r.cutFadeDone;
     if (mono) {
       for (size_t i = 0; i < take; ++i) out[done + i] += s[i] * w[i];
     } else {
       float* acc = out + 2 * size_t{done};
       for (size_t i = 0; i < take; ++i) {
-        acc[2 * i] += s[i * ch] * w[i] * r.fadeGain[0];
-        acc[2 * i + 1] += s[i * ch + right] * w[i] * r.fadeGain[1];
+        acc[2 * i] += s[i * ch] * w[i] * r.cutGain[0];
+        acc[2 * i + 1] += s[i * ch + right] * w[i] * r.cutGain[1];
       }
     }
     done += take;
-    r.fadeDoneFrames += take;
-    r.fadePosition += take;
-    if (r.fadePosition >= v.frames) {
-      r.fadePosition = 0;
-      if (!r.fadeLooping) r.fadeDoneFrames = fadeFrames;  // the sound ended of itself
+    r.cutFadeDone += take;
+    r.cutPosition += take;
+    if (r.cutPosition >= v.frames) {
+      r.cutPosition = 0;
+      if (!r.cutLooping) r.cutFadeDone = fadeFrames;  // the sound ended of itself
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 namespace plat {
 namespace {
@@ -143,18 +144,27 @@ std::string SystemExecutablePath() {
   return std::string(buf, static_cast<size_t>(n));
 }
 
+namespace {
+
+// $<variable>/chimebox/, or $HOME/<underHome>/chimebox/ when the variable is unset or
+// relative (the XDG rule); "" when neither gives an absolute folder.
+std::string PlayerFolder(const char* variable, const char* underHome) {
+  const char* set = std::getenv(variable);
+  if (set && set[0] == '/') return std::string(set) + "/chimebox/";
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') return std::string();
+  return std::string(home) + "/" + underHome + "/chimebox/";
+}
+
+}  // namespace
+
+std::string SystemPlayerDataFolder() { return PlayerFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::string SystemPlayerConfigFolder() { return PlayerFolder("XDG_CONFIG_HOME", ".config"); }
+
 std::string SystemSettingsPath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string folder;
-  if (config && config[0] == '/') {
-    folder = config;
-  } else {
-    // The XDG rule: a relative XDG_CONFIG_HOME counts as unset.
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') return std::string();
-    folder = std::string(home) + "/.config";
-  }
-  return folder + "/chimebox/settings.ini";
+  const std::string folder = SystemPlayerConfigFolder();
+  return folder.empty() ? folder : folder + "settings.ini";
 }
 
 bool SystemReadWholeFile(const std::string& path, std::string* text, size_t maxBytes) {
@@ -176,6 +186,36 @@ bool SystemReplaceFile(const std::string& path, const std::string& text) {
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(fresh.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(fresh.c_str());
+  return ok;
+}
+
+bool SystemCopyToNewFile(const std::string& from, const std::string& to) {
+  const size_t slash = to.rfind('/');
+  if (slash == std::string::npos || !MakeFolders(to.substr(0, slash))) return false;
+  const int in = OpenRegularFile(from);
+  if (in < 0) return false;
+  const std::string fresh = to + ".new" + std::to_string(::getpid());
+  const int out = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  char chunk[65536];
+  for (;;) {
+    const size_t n = ReadUpTo(in, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (!WriteAll(out, chunk, n, false)) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(in);
+  ok = ok && ::fsync(out) == 0;
+  if (::close(out) != 0) ok = false;
+  // link, unlike rename, fails where a file already is.
+  ok = ok && ::link(fresh.c_str(), to.c_str()) == 0;
+  ::unlink(fresh.c_str());
   return ok;
 }
 

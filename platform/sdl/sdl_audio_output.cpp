@@ -9,6 +9,11 @@ namespace {
 
 constexpr auto kWatchInterval = std::chrono::milliseconds(10);
 constexpr auto kRetryInterval = std::chrono::milliseconds(250);
+// How long plain reopening may fail before the driver is started afresh. A server that
+// went away leaves the driver's connection dead, but SDL 2.26's pulseaudio driver crashes
+// when it starts against a server that has no sink at all, as for a moment while a sink is
+// swapped: a second lets the server settle first.
+constexpr auto kRestartAfter = std::chrono::seconds(1);
 // About a hundred periods: no driver that is alive keeps the callback waiting this long.
 constexpr int64_t kStalledNs = 500'000'000;
 
@@ -88,6 +93,7 @@ void SdlAudioOutput::Supervise() {
   Clock::time_point rendered{};  // how far the fallback has kept time
   Clock::time_point retry{};
   Clock::time_point opened = Clock::now();  // a device lost again at once waits its turn
+  Clock::time_point lost{};
   double owed = 0.0;  // frames due but not yet rendered, below one
 
   std::unique_lock<std::mutex> lock(quitMutex_);
@@ -102,6 +108,7 @@ void SdlAudioOutput::Supervise() {
       SDL_CloseAudioDevice(device_);
       device_ = 0;
       rendered = now;
+      lost = now;
       retry = std::max(now, opened + kRetryInterval);
       owed = 0.0;
       continue;
@@ -115,13 +122,16 @@ void SdlAudioOutput::Supervise() {
       owed -= frames;
     }
     if (now >= retry) {
-      // A server that went away leaves the driver's connection to it dead: start the
-      // driver afresh, which also finds a server of another kind that runs now.
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
       // Voices played on while no device was open: the new one must not start on a step.
       mixer_.FadeIn();
       opened = Clock::now();
-      if (!InitDriver() || !OpenDevice()) retry = opened + kRetryInterval;
+      bool open = OpenDevice();
+      if (!open && now - lost >= kRestartAfter) {
+        // Started afresh, the driver also finds a server of another kind that runs now.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        open = InitDriver() && OpenDevice();
+      }
+      if (!open) retry = opened + kRetryInterval;
     }
   }
 }

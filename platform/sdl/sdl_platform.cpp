@@ -231,6 +231,14 @@ bool SdlPlatform::WritePlayerSettings(const std::string& text) {
   return !path.empty() && SystemReplaceFile(path, text);
 }
 
+std::string SdlPlatform::PlayerDataFolder() { return SystemPlayerDataFolder(); }
+
+std::string SdlPlatform::PlayerConfigFolder() { return SystemPlayerConfigFolder(); }
+
+bool SdlPlatform::CopyToNewFile(const char* from, const char* to) {
+  return SystemCopyToNewFile(ResolveGamePath(from), ResolveGamePath(to));
+}
+
 long SdlPlatform::ReadFileHead(const char* path, void* buffer, size_t maxBytes) {
   return SystemReadFileHead(path, buffer, maxBytes);
 }
@@ -243,7 +251,8 @@ bool SdlPlatform::WriteFileHead(const char* path, const void* data, size_t bytes
 
 AudioDevice* SdlPlatform::OpenAudioDevice() {
   if (!m_audioReady) return nullptr;
-  if (!m_audio) m_audio = SdlAudioOutput::Open(FolderOf(ExecutablePath()) + "hrtf.dat");
+  bool installed;
+  if (!m_audio) m_audio = SdlAudioOutput::Open(GameDataFolder(&installed) + "hrtf.dat");
   return m_audio ? m_audio->Device() : nullptr;
 }
 

@@ -37,6 +37,9 @@ class SdlPlatform : public Platform {
   void DestroyMainWindow() override;
 
   std::string ExecutablePath() override;
+  std::string PlayerDataFolder() override;
+  std::string PlayerConfigFolder() override;
+  bool CopyToNewFile(const char* from, const char* to) override;
   long ReadFileHead(const char* path, void* buffer, size_t maxBytes) override;
   bool ReadPlayerSettings(std::string* text) override;
   bool WritePlayerSettings(const std::string& text) override;

@@ -273,6 +273,12 @@ bool VirtualPlatform::WriteFileHead(const char* path, const void* data, size_t b
   return SystemWriteFileHead(path, data, bytes);
 }
 
+bool VirtualPlatform::CopyToNewFile(const char* from, const char* to) {
+  const bool ok = SystemCopyToNewFile(ResolveGamePath(from), ResolveGamePath(to));
+  Record("copy", to, ok);
+  return ok;
+}
+
 AudioDevice* VirtualPlatform::OpenAudioDevice() {
   Record("opendevice", "", m_audioAvailable);
   if (!m_audioAvailable) return nullptr;

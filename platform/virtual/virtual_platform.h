@@ -54,6 +54,11 @@ class VirtualPlatform : public Platform {
   void SetExecutablePath(const std::string& path) { m_executablePath = path; }
   // The player's settings file, a real file; "" (the default) for a player without one.
   void SetSettingsPath(const std::string& path) { m_settingsPath = path; }
+  // The player's own folders, ending in '/'; "" (the default) for a system that names none.
+  void SetPlayerFolders(const std::string& data, const std::string& config) {
+    m_playerDataFolder = data;
+    m_playerConfigFolder = config;
+  }
   void SetWallClockSeconds(uint32_t seconds) { m_wallClock = seconds; }
   void SetAudioAvailable(bool available) { m_audioAvailable = available; }
   void SetTimerAvailable(bool available) { m_timerAvailable = available; }
@@ -101,6 +106,9 @@ class VirtualPlatform : public Platform {
   bool ReadPlayerSettings(std::string* text) override;
   bool WritePlayerSettings(const std::string& text) override;
   bool WriteFileHead(const char* path, const void* data, size_t bytes) override;
+  std::string PlayerDataFolder() override { return m_playerDataFolder; }
+  std::string PlayerConfigFolder() override { return m_playerConfigFolder; }
+  bool CopyToNewFile(const char* from, const char* to) override;
   AudioDevice* OpenAudioDevice() override;
   void CloseAudioDevice() override;
   bool OpenController() override;
@@ -129,6 +137,8 @@ class VirtualPlatform : public Platform {
   std::string m_executablePath = "/chimebox/chimebox";
   std::string m_hrtfTablePath;
   std::string m_settingsPath;
+  std::string m_playerDataFolder;
+  std::string m_playerConfigFolder;
   uint32_t m_wallClock = 1;
   bool m_audioAvailable = true;
   bool m_timerAvailable = true;

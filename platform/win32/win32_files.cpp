@@ -153,6 +153,11 @@ std::string SystemSettingsPath() {
   return path;
 }
 
+// The Windows game is portable only: it has no installed data folder for these to serve.
+std::string SystemPlayerDataFolder() { return std::string(); }
+std::string SystemPlayerConfigFolder() { return std::string(); }
+bool SystemCopyToNewFile(const std::string&, const std::string&) { return false; }
+
 bool SystemReadWholeFile(const std::string& path, std::string* text, size_t maxBytes) {
   Handle file(OpenForReading(path));
   if (file.h == INVALID_HANDLE_VALUE) return false;

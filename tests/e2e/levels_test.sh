@@ -20,19 +20,14 @@ settings="$XDG_CONFIG_HOME/chimebox/settings.ini"
 # whose words are over (and the loop back from under them) two seconds later.
 into_quiet_menu() {
   audio="$session_dir/audio-$1.raw"
-  export SDL_DISKAUDIOFILE=$audio
-  start_game "$chimebox" disk
-  local seen window
-  seen=$(wait_picture Chimebox 15) || exit 1
-  window=${seen%% *}
-  timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
+  play_game "$chimebox"
   key ctrl; pause 0.5
   key Down; pause 2.5
 }
-loop_level() {  # the left channel over the next second
+loop_level() {  # the left channel over the next two seconds
   local mark
-  mark=$(now); pause 1.2
-  level "$mark" 1.0 1
+  mark=$(now); pause 2.2
+  level "$mark" 2.0 1
 }
 leave() {
   key Escape
@@ -46,7 +41,9 @@ before=$(loop_level)
 key Next Next Next; pause 0.3
 after=$(loop_level)
 echo "menu loop: $before dB, after three Page Downs $after dB"
-awk -v a="$before" -v b="$after" 'BEGIN { d = a - b; exit !(d > 8 && d < 10) }' ||
+# The loop breathes (two chords over eight seconds): its level over two seconds moves by up
+# to a couple of decibels with where in the loop they fall.
+awk -v a="$before" -v b="$after" 'BEGIN { d = a - b; exit !(d > 7.5 && d < 11) }' ||
   fail "three steps lowered the loop from $before to $after dB, not by 9 dB"
 grep -qx 'music = -9' "$settings" || fail "the settings file does not keep the level: $(cat "$settings" 2>&1)"
 key F1
@@ -58,7 +55,7 @@ leave
 into_quiet_menu second
 again=$(loop_level)
 echo "menu loop on the next start: $again dB"
-awk -v a="$after" -v b="$again" 'BEGIN { d = a - b; exit !(d > -1 && d < 1) }' ||
+awk -v a="$after" -v b="$again" 'BEGIN { d = a - b; exit !(d > -1.5 && d < 1.5) }' ||
   fail "the next start plays the loop at $again dB, not at the kept $after dB"
 leave
 echo "PASS"

@@ -48,12 +48,7 @@ for _ in $(seq 100); do
 done
 grep -q "$port" "$session_dir/server.out" || fail "the score server did not start: $(cat "$session_dir/server.out")"
 
-audio="$session_dir/audio.raw"
-export SDL_DISKAUDIOFILE=$audio
-start_game "$chimebox" disk
-seen=$(wait_picture Chimebox 15) || exit 1
-window=${seen%% *}
-timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
+play_game "$chimebox"
 
 # The introduction starts at the first paint, cut short by Control: the menu's prompt and
 # background follow.

@@ -55,6 +55,19 @@ start_game() {
   game_pid=$!
 }
 
+# play_game BINARY: the program with SDL's disk audio driver capturing into $audio
+# ($session_dir/audio.raw unless set), once its window shows its picture and has the
+# keyboard focus.
+play_game() {
+  audio=${audio:-$session_dir/audio.raw}
+  export SDL_DISKAUDIOFILE=$audio
+  start_game "$1" disk
+  local seen window
+  seen=$(wait_picture Chimebox 15) || exit 1
+  window=${seen%% *}
+  timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
+}
+
 # wait_picture WINDOW_NAME SECONDS: prints "WINDOW_ID COLOURS HASH" once the window shows a
 # picture of more than one colour.
 wait_picture() {

@@ -2,6 +2,7 @@
 // ranking page, refusals, and what survives a restart.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <sys/stat.h>
@@ -232,6 +233,45 @@ TEST_P(ScoreServerTest, AnEmptyRankingSaysSo) {
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.body.find("No score has been sent yet."), std::string::npos);
   EXPECT_EQ(Get("/chimebox/top10.json").body, "{\"scores\":[]}\n");
+}
+
+// The database's side of a connection can go at any time (a restart, a fail-over, an
+// administrator): what is not stored is not acknowledged, and the server connects again.
+TEST(ScoreServerPostgres, CutDatabaseConnectionsAreMadeAgain) {
+  if (!testing_support::PostgresAvailable()) GTEST_SKIP() << "runs inside tests/net/with_postgres.sh";
+  const std::string db = testing_support::FreshDatabase("postgresql", "cut_connections");
+  ScoreServerRunner server;
+  ASSERT_TRUE(server.Start(db));
+  ASSERT_EQ(Get(server.Port(), Query("top1.php", 100)).status, 200);
+  PGconn* admin = PQconnectdb(db.c_str());
+  PGresult* cut = PQexec(admin,
+                         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                         " WHERE pid <> pg_backend_pid() AND datname = current_database()");
+  ASSERT_EQ(PQresultStatus(cut), PGRES_TUPLES_OK) << PQerrorMessage(admin);
+  ASSERT_GE(PQntuples(cut), 1);
+  PQclear(cut);
+  // Until the server's sessions have ended, as after a database restart.
+  for (bool gone = false; !gone;) {
+    PGresult* left = PQexec(admin,
+                            "SELECT COUNT(*) FROM pg_stat_activity"
+                            " WHERE pid <> pg_backend_pid() AND datname = current_database()");
+    gone = PQresultStatus(left) != PGRES_TUPLES_OK || std::string(PQgetvalue(left, 0, 0)) == "0";
+    PQclear(left);
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  PQfinish(admin);
+
+  int acknowledged = 1;
+  for (int i = 0; i < 3; ++i) {
+    Reply r = Get(server.Port(), Query("top1.php", 200 + i));
+    if (r.status == 200) {
+      ++acknowledged;
+    } else {
+      EXPECT_EQ(r.status, 500);  // refused, never reported as stored
+    }
+  }
+  EXPECT_EQ(acknowledged, 4);  // a connection found closed is made again before it is used
+  EXPECT_EQ(Get(server.Port(), Query("top2.php", 0)).body, "5");
 }
 
 TEST(ScoreServerLimits, SubmissionsPastTheLimitGet429WithATextAndPlacesStillAnswer) {

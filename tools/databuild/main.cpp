@@ -1,6 +1,7 @@
 // chimebox-databuild <output-folder>: makes every file data/manifest.txt lists (the
 // recordings the game plays and the pictures its window shows) beside the game's
 // executable, after checking that the list holds every sound the game loads.
+// chimebox-databuild --icons <folder>: the icon for the desktop's menus.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -124,13 +125,27 @@ int Build(const fs::path& folder) {
 
 }  // namespace
 
+// The desktop's icons, in the icon theme's folders: <size>x<size>/apps/chimebox.png, and
+// scalable/apps/chimebox.svg.
+int BuildIcons(const fs::path& folder) {
+  for (int size : {48, 128}) {
+    const std::string name = std::to_string(size) + "x" + std::to_string(size);
+    fs::create_directories(folder / name / "apps");
+    WriteIconPng((folder / name / "apps" / "chimebox.png").string(), size);
+  }
+  fs::create_directories(folder / "scalable" / "apps");
+  WriteIconSvg((folder / "scalable" / "apps" / "chimebox.svg").string());
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output-folder>\n", argv[0]);
+  const bool icons = argc == 3 && std::string(argv[1]) == "--icons";
+  if (argc != 2 && !icons) {
+    std::fprintf(stderr, "usage: %s <output-folder>\n       %s --icons <icon-theme-folder>\n", argv[0], argv[0]);
     return 2;
   }
   try {
-    return Build(argv[1]);
+    return icons ? BuildIcons(argv[2]) : Build(argv[1]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "chimebox-databuild: %s\n", e.what());
     return 1;

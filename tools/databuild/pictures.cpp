@@ -1,5 +1,6 @@
 #include "tools/databuild/pictures.h"
 
+#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -222,7 +223,34 @@ void Picture(const std::string& path, int width, int height, Draw draw) {
   WriteBmp(surface.get(), path);
 }
 
+// The icon for a desktop's menus: PNG at a given size, or SVG for any size.
+template <typename Draw>
+void CheckDrawn(cairo_t* cr, const std::string& path, Draw draw) {
+  draw(cr);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("drawing " + path + ": " + cairo_status_to_string(cairo_status(cr)));
+}
+
 }  // namespace
+
+void WriteIconPng(const std::string& path, int size) {
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size), cairo_surface_destroy);
+  Context cr(cairo_create(surface.get()), cairo_destroy);
+  CheckDrawn(cr.get(), path, [&](cairo_t* c) { DrawIcon(c, size); });
+  if (cairo_surface_write_to_png(surface.get(), path.c_str()) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("cannot write " + path);
+}
+
+void WriteIconSvg(const std::string& path) {
+  constexpr double kSize = 128;
+  Surface surface(cairo_svg_surface_create(path.c_str(), kSize, kSize), cairo_surface_destroy);
+  {
+    Context cr(cairo_create(surface.get()), cairo_destroy);
+    CheckDrawn(cr.get(), path, [&](cairo_t* c) { DrawIcon(c, kSize); });
+  }
+  cairo_surface_finish(surface.get());
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + path);
+}
 
 void WritePicture(const std::string& path, const std::string& generator, const std::string& version) {
   if (generator == "title") {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -81,18 +82,22 @@ std::string BinaryField(PGresult* r, int row, int column) {
 class PostgresStore::Connection {
  public:
   explicit Connection(std::string url) : m_url(std::move(url)) {}
-  ~Connection() {
-    if (m_conn != nullptr) PQfinish(m_conn);
-  }
+  ~Connection() { Drop(); }
 
-  // Connected and prepared, or false with the reason.
-  bool Ready(std::string* error) {
-    if (m_conn != nullptr && PQstatus(m_conn) == CONNECTION_OK) return true;
-    if (m_conn != nullptr) PQfinish(m_conn);
+  // Connected, again if the old connection has gone, and with the statements prepared
+  // unless told otherwise; false with the reason.
+  bool Ready(std::string* error, bool prepare = true) {
+    // Between statements the server has nothing to say: an idle connection with bytes to
+    // read has been closed (a restart, an administrator), or soon will be.
+    if (m_conn != nullptr) {
+      pollfd p{PQsocket(m_conn), POLLIN, 0};
+      if (PQstatus(m_conn) != CONNECTION_OK || poll(&p, 1, 0) != 0) Drop();
+    }
+    if (m_conn != nullptr) return true;
     m_conn = PQconnectdb(m_url.c_str());
     if (PQstatus(m_conn) != CONNECTION_OK) return Fail(error);
     PQsetNoticeProcessor(m_conn, IgnoreNotice, nullptr);
-    return true;
+    return !prepare || Prepare(error);
   }
   bool Prepare(std::string* error) {
     for (const PreparedSql& s : kStatements) {
@@ -101,21 +106,27 @@ class PostgresStore::Connection {
     }
     return true;
   }
-  bool ReadyAndPrepared(std::string* error) {
-    bool wasUp = m_conn != nullptr && PQstatus(m_conn) == CONNECTION_OK;
-    if (!Ready(error)) return false;
-    return wasUp || Prepare(error);
+  // After a failure: a session left in a state that is not known is not used again.
+  void DropUnlessIdle() {
+    if (m_conn != nullptr && (PQstatus(m_conn) != CONNECTION_OK ||
+                              PQtransactionStatus(m_conn) != PQTRANS_IDLE ||
+                              PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF)) {
+      Drop();
+    }
   }
   PGconn* Get() { return m_conn; }
 
  private:
+  void Drop() {
+    if (m_conn != nullptr) PQfinish(m_conn);
+    m_conn = nullptr;
+  }
   bool Fail(std::string* error) {
     if (error != nullptr) {
       *error = PQerrorMessage(m_conn);
       while (!error->empty() && error->back() == '\n') error->pop_back();
     }
-    PQfinish(m_conn);
-    m_conn = nullptr;
+    Drop();
     return false;
   }
 
@@ -214,7 +225,6 @@ bool CommitPipelined(PGconn* conn, const std::vector<Submission>& batch) {
   }
   PQexitPipelineMode(conn);
   if (synced && PQtransactionStatus(conn) != PQTRANS_IDLE) PQclear(PQexec(conn, "ROLLBACK"));
-  if (!synced) PQreset(conn);  // the connection's state is unknown: start afresh
   return synced && succeeded == sent;
 }
 
@@ -228,7 +238,7 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, std::
   std::unique_ptr<PostgresStore> store(new PostgresStore(url));
   store->m_writerConnection = std::make_unique<Connection>(url);
   Connection& writer = *store->m_writerConnection;
-  if (!writer.Ready(error) || !CreateSchema(writer.Get(), error) || !writer.Prepare(error)) {
+  if (!writer.Ready(error, false) || !CreateSchema(writer.Get(), error) || !writer.Prepare(error)) {
     return nullptr;
   }
   store->m_writer = std::make_unique<GroupCommitter>(
@@ -236,8 +246,10 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, std::
         std::string why;
         // A connection lost since the last batch is made again; this batch then fails
         // only if that fails too.
-        if (!writer.ReadyAndPrepared(&why)) return false;
-        return CommitPipelined(writer.Get(), batch);
+        if (!writer.Ready(&why)) return false;
+        bool stored = CommitPipelined(writer.Get(), batch);
+        if (!stored) writer.DropUnlessIdle();
+        return stored;
       },
       kMaxBatch);
   PostgresStore* self = store.get();
@@ -299,7 +311,7 @@ void PostgresStore::Read() {
     // One more try on a fresh connection when the old one has gone (a restarted server).
     for (int attempt = 0; attempt < 2; ++attempt) {
       std::string why;
-      if (!connection.ReadyAndPrepared(&why)) continue;
+      if (!connection.Ready(&why)) continue;
       PGconn* conn = connection.Get();
       if (job.placeDone) {
         const std::string score = std::to_string(job.score);
