@@ -1,6 +1,7 @@
 // The player's level keys played on the virtual platform and measured on the mix, the
 // keys' silence towards every screen, and the settings file they keep.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -195,8 +196,10 @@ TEST(LevelKeys, NoScreenSeesThem) {
 
 
 TEST(LevelKeys, TheLevelsAreKeptForTheNextRun) {
-  const std::string settings = testing::TempDir() + "chimebox-levels/chimebox/settings.ini";
-  std::filesystem::remove_all(testing::TempDir() + "chimebox-levels");
+  // Tests run side by side in processes of their own: a folder of this process's own.
+  const std::string folder = testing::TempDir() + "chimebox-levels-" + std::to_string(::getpid());
+  const std::string settings = folder + "/chimebox/settings.ini";
+  std::filesystem::remove_all(folder);
   {
     Scenario s;
     s.vp.SetSettingsPath(settings);
@@ -216,7 +219,7 @@ TEST(LevelKeys, TheLevelsAreKeptForTheNextRun) {
   EXPECT_EQ(levels[0].a, -900);
   EXPECT_EQ(levels[1].name, "master");
   EXPECT_EQ(levels[1].a, -300);
-  std::filesystem::remove_all(testing::TempDir() + "chimebox-levels");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The speaking-rate keys played on the virtual platform: the next phrase's length measured
 // on the mix, only speech changing pace, and the rate kept for the next run.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -26,7 +27,7 @@ constexpr uint32_t kRate = 48000;
 
 // A settings folder of its own, with the music off so that speech is alone on the mix.
 struct QuietSettings {
-  std::string folder = testing::TempDir() + "chimebox-rate-keys/";
+  std::string folder = testing::TempDir() + "chimebox-rate-keys-" + std::to_string(::getpid()) + "/";
   std::string path = folder + "chimebox/settings.ini";
   QuietSettings() {
     std::filesystem::remove_all(folder);

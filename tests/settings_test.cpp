@@ -95,7 +95,7 @@ TEST(SettingsFile, StepsGoFromOffToTheTopAndNoFurther) {
 
 // A folder for one test's settings file, removed afterwards.
 struct SettingsFolder {
-  std::string folder = testing::TempDir() + "chimebox-settings-test/";
+  std::string folder = testing::TempDir() + "chimebox-settings-test-" + std::to_string(::getpid()) + "/";
   std::string path = folder + "chimebox/settings.ini";
   SettingsFolder() { std::filesystem::remove_all(folder); }
   ~SettingsFolder() {
