@@ -21,6 +21,15 @@ constexpr int64_t kStalledNs = 500'000'000;
 // pipewire-pulse gives a 768-frame buffer (30 ms from key to sound); its pipewire driver
 // gets one of 256. A driver whose server does not run fails to start, and the next is tried.
 constexpr const char* kDrivers = "pipewire,pulseaudio,alsa";
+// The buffer asked of each driver: the shortest that the server keeps fed. SDL's pipewire
+// driver makes it the graph's quantum, and a period holds there (half a period ran dry
+// about once every two seconds). Its pulseaudio driver makes it the server's whole buffer,
+// which a period leaves so short that the stream ran dry about once a second: two periods
+// cut that tenfold, for 13 ms from key to sound instead of 8.
+Uint16 BufferFrames(const char* driver) {
+  if (driver && std::strcmp(driver, "pulseaudio") == 0) return 2 * Mixer::kPeriodFrames;
+  return Mixer::kPeriodFrames;
+}
 
 }  // namespace
 
@@ -74,7 +83,7 @@ bool SdlAudioOutput::OpenDevice() {
   want.freq = Mixer::kDeviceRate;
   want.format = AUDIO_F32SYS;
   want.channels = 2;
-  want.samples = Mixer::kPeriodFrames;
+  want.samples = BufferFrames(SDL_GetCurrentAudioDriver());
   want.callback = &SdlAudioOutput::Callback;
   want.userdata = this;
   SDL_AudioSpec have;
