@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nCPU ms per second of audio, ours / OpenAL Soft (goal <= 0.5):\n");
+  std::printf("\nCPU ms per second of audio, ours / OpenAL Soft (goal <= 0.3 on every scene):\n");
   for (const char* scene : {"A", "B", "C"}) {
     const auto ours = reporter.cpuMs.find(std::string(scene) + "/ours");
     const auto theirs = reporter.cpuMs.find(std::string(scene) + "/openal");
