@@ -219,7 +219,9 @@ VoiceId Mixer::CreateVoice(const char* label, const PcmFormat& format, const uin
     if (format.bitsPerSample == 16) voice->samples = SameSamples(channels, sourceFrames, data);
     voice->resampled.reset(new float[frames * channels]);
     if (frames != sourceFrames) {
-      std::shared_ptr<const ResampleKernel>& kernel = kernels_[format.sampleRate];
+      // Every rate below the device's keeps the whole source band: one filter serves them all.
+      std::shared_ptr<const ResampleKernel>& kernel =
+          kernels_[std::min(format.sampleRate, deviceRate_)];
       if (!kernel) kernel = std::make_shared<const ResampleKernel>(format.sampleRate, deviceRate_);
       voice->kernel = kernel;
     }

@@ -131,7 +131,7 @@ class Mixer : public AudioDevice {
   // Game thread only.
   std::unordered_map<VoiceId, std::unique_ptr<Voice>> voices_;
   std::vector<std::unique_ptr<Voice>> fading_;  // destroyed while heard: still in the list
-  std::unordered_map<uint32_t, std::shared_ptr<const ResampleKernel>> kernels_;  // by source rate
+  std::unordered_map<uint32_t, std::shared_ptr<const ResampleKernel>> kernels_;  // by the lower of source and device rate
   VoiceId nextVoice_ = 1;
   ListenerId nextListener_ = 1;
 
