@@ -60,6 +60,7 @@ grep -q -- --max-per-minute <<<"$help" && limit=(--max-per-minute 0)
 
 start_server "$server" --listen 127.0.0.1:0 --db "$work/scores.db" "${limit[@]}"
 row SQLite
+sqlite_log=$(stat -c %s "$work/scores.db-wal" 2>/dev/null || echo 0)  # closing removes it
 stop_server
 sqlite_rows=$(sqlite3 "$work/scores.db" "SELECT COUNT(*) FROM scores" 2>/dev/null)
 
@@ -70,4 +71,4 @@ if grep -q postgresql <<<"$help"; then
   stop_server
 fi
 echo
-echo "Rows stored by the SQLite run: $sqlite_rows; load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Rows stored by the SQLite run: $sqlite_rows, its log $((sqlite_log / 1048576)) MiB (kept to 64); load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -27,11 +27,14 @@ const char kSchema[] =
     "DROP INDEX IF EXISTS scores_by_score;";
 
 constexpr size_t kMaxBatch = 4096;
-constexpr auto kCheckpointEvery = std::chrono::milliseconds(500);
+constexpr auto kCheckpointEvery = std::chrono::milliseconds(100);
 // Under steady load a passive checkpoint never quite catches the writer up, and the log
 // starts again from its beginning only once one has: past this many pages (64 MiB of
-// 4 KiB) the writer itself finishes the copy between two batches.
+// 4 KiB) the writer itself finishes the copy between two batches. It does so only just
+// after a passive checkpoint has left little to copy: finishing a larger backlog held
+// every waiting submission for 60-70 ms.
 constexpr int kRestartLogPages = 16384;
+constexpr int kRestartBacklogPages = 1024;
 
 bool BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
   // Fields are stored byte for byte; a decoded %00 or a carriage return stays in them.
@@ -222,7 +225,9 @@ void SqliteStore::Checkpoint(const std::string& path) {
     int logPages = 0;
     int copied = 0;
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
-    if (logPages > kRestartLogPages) m_logTooLong = true;
+    if (logPages > kRestartLogPages && logPages - copied <= kRestartBacklogPages) {
+      m_logTooLong = true;
+    }
     guard.lock();
   }
   sqlite3_close_v2(db);
