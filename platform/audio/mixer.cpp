@@ -414,6 +414,12 @@ uint64_t Mixer::FramesRendered() const {
 void Mixer::FadeIn() {
   std::lock_guard<std::mutex> lock(mutex_);
   fadeInRequested_ = true;
+  fadeOutRequested_ = false;
+}
+
+void Mixer::FadeOut() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  fadeOutRequested_ = true;
 }
 
 void Mixer::UpdateGains(Voice& v) {
@@ -525,6 +531,12 @@ void Mixer::Render(float* out, uint32_t frames) {
       if (fadeInRequested_) {
         fadeInRequested_ = false;
         fadeInDone_ = 0;
+        fadingOut_ = false;
+      }
+      if (fadeOutRequested_) {
+        fadeOutRequested_ = false;
+        fadingOut_ = true;
+        fadeOutDone_ = 0;
       }
     }
 
@@ -537,6 +549,12 @@ void Mixer::Render(float* out, uint32_t frames) {
     for (uint32_t i = 0; fadeInDone_ < fadeFrames && i < n; ++i, ++fadeInDone_) {
       const float w = fadeOut_[fadeFrames - 1 - fadeInDone_];
       acc_[2 * i] *= w, acc_[2 * i + 1] *= w;
+    }
+    if (fadingOut_) {
+      for (uint32_t i = 0; i < n; ++i) {
+        const float w = fadeOutDone_ < fadeFrames ? fadeOut_[fadeOutDone_++] : 0.0f;
+        acc_[2 * i] *= w, acc_[2 * i + 1] *= w;
+      }
     }
     // Out as mixed, with a look on the way at whether any sample passes the ceiling, on
     // the bits: for a float without its sign they order as the values do, and ceiling -

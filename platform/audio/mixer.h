@@ -68,6 +68,9 @@ class Mixer : public AudioDevice {
   // The next frames rise from silence over kFadeOutMs: the output has just come back on a
   // new device, and voices that played on meanwhile would start there with a step.
   void FadeIn();
+  // The next frames fall to silence over kFadeOutMs and the output stays silent (until a
+  // FadeIn): the device is about to close, and would otherwise stop the sound on a step.
+  void FadeOut();
   uint32_t DeviceRate() const { return deviceRate_; }
   bool HasHrtf() const { return !hrtf_.Empty(); }
 
@@ -146,6 +149,7 @@ class Mixer : public AudioDevice {
   int32_t masterLevel_ = 0;
   float masterTarget_ = 1.0f;  // the master level's gain for the period being mixed
   bool fadeInRequested_ = false;
+  bool fadeOutRequested_ = false;
 
   // Fixed once made.
   std::vector<float> fadeOut_;  // falling raised cosine, one weight per frame
@@ -153,6 +157,8 @@ class Mixer : public AudioDevice {
   // Audio thread only: one Render at a time, and its scratch space.
   std::mutex renderMutex_;
   uint32_t fadeInDone_ = 0;  // frames of the output's fade-in mixed; done at fadeOut_.size()
+  bool fadingOut_ = false;
+  uint32_t fadeOutDone_ = 0;  // frames of the output's fade-out mixed; silent from fadeOut_.size()
   float limiterGain_ = 1.0f;  // where the last period left it
   float masterGain_ = 1.0f;   // the master gain the last period ended at
   float duckDb_ = 0.0f;       // how far the music is down under speech

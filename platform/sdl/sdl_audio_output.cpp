@@ -16,6 +16,8 @@ constexpr auto kRetryInterval = std::chrono::milliseconds(250);
 constexpr auto kRestartAfter = std::chrono::seconds(1);
 // About a hundred periods: no driver that is alive keeps the callback waiting this long.
 constexpr int64_t kStalledNs = 500'000'000;
+// At the end, how long the fade to silence may take to be played before the device closes.
+constexpr int64_t kCloseWaitNs = 200'000'000;
 
 // SDL's own first choice where PipeWire runs is its pulseaudio driver, to which
 // pipewire-pulse gives a 768-frame buffer (30 ms from key to sound); its pipewire driver
@@ -64,8 +66,19 @@ SdlAudioOutput::~SdlAudioOutput() {
   }
   quitSignal_.notify_all();
   if (supervisor_.joinable()) supervisor_.join();
+  if (device_ == 0) return;
+  // The game ends with sound playing (the menu's music under the farewell): the mix falls
+  // silent first, and the device closes only once that silence has filled what the driver
+  // and the server buffer, so that what they drop is silence. A stalled device is not
+  // waited for long.
+  const uint64_t from = mixer_.FramesRendered();
+  mixer_.FadeOut();
+  const uint64_t needed = Mixer::kDeviceRate * Mixer::kFadeOutMs / 1000 + 4 * uint64_t{buffer_};
+  const int64_t giveUpNs = NowNs() + kCloseWaitNs;
+  while (mixer_.FramesRendered() - from < needed && NowNs() < giveUpNs)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   // Closing waits for SDL's audio thread, so the callback cannot run once the mixer goes.
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  SDL_CloseAudioDevice(device_);
 }
 
 void SdlAudioOutput::Callback(void* self, Uint8* stream, int bytes) {
@@ -84,6 +97,7 @@ bool SdlAudioOutput::OpenDevice() {
   want.format = AUDIO_F32SYS;
   want.channels = 2;
   want.samples = BufferFrames(SDL_GetCurrentAudioDriver());
+  buffer_ = want.samples;
   want.callback = &SdlAudioOutput::Callback;
   want.userdata = this;
   SDL_AudioSpec have;

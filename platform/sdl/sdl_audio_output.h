@@ -50,6 +50,7 @@ class SdlAudioOutput {
 
   // The supervisor thread's after Open returns.
   SDL_AudioDeviceID device_ = 0;
+  Uint16 buffer_ = Mixer::kPeriodFrames;  // the frames the open device was asked for
   std::thread supervisor_;
 
   // Written by SDL's audio thread at every callback, read by the supervisor.

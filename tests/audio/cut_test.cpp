@@ -132,6 +132,10 @@ TEST(MixerCut, EveryWayToCutFadesWithoutAStepOrEnergyAbove18kHz) {
          Silence(s.settled, 0, kCut);
          return s;
        }},
+      // The program ends with sound playing: the mix falls silent before the device closes.
+      {"device close", [] {
+         return OneVoice(Tone, kRate, false, [](Mixer& m, VoiceId) { m.FadeOut(); });
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.way);
