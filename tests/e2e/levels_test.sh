@@ -55,7 +55,9 @@ leave
 into_quiet_menu second
 again=$(loop_level)
 echo "menu loop on the next start: $again dB"
-awk -v a="$after" -v b="$again" 'BEGIN { d = a - b; exit !(d > -1.5 && d < 1.5) }' ||
-  fail "the next start plays the loop at $again dB, not at the kept $after dB"
+# Measured where the first start's loop was measured before the keys, so at the same place
+# in the loop: 9 dB under it. (The level after the keys falls elsewhere in the loop.)
+awk -v a="$before" -v b="$again" 'BEGIN { d = a - 9 - b; exit !(d > -1.5 && d < 1.5) }' ||
+  fail "the next start plays the loop at $again dB, not at the kept level, 9 dB under $before dB"
 leave
 echo "PASS"
