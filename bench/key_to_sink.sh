@@ -25,15 +25,7 @@ trap 'end_sound_server; end_x_session' EXIT
 
 # measure LABEL [DRIVER]: one session, DRIVER forced or the program's own choice.
 measure() {
-  if [ -n "${2:-}" ]; then
-    SDL_AUDIODRIVER=$2 "$build/game/chimebox" >/dev/null 2>"$session_dir/stderr" &
-  else
-    env -u SDL_AUDIODRIVER "$build/game/chimebox" >/dev/null 2>"$session_dir/stderr" &
-  fi
-  game_pid=$!
-  seen=$(wait_picture Chimebox 15) || exit 1
-  window=${seen%% *}
-  timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
+  start_game_on_server "$build/game/chimebox" "${2:-}"
   # The introduction cut, the first entry (a level) started, the cursor to the right column.
   sleep 1; xdotool key ctrl; sleep 0.8; xdotool key Down; sleep 0.6; xdotool key Return
   sleep 1.5; xdotool key Right; sleep 0.3; xdotool key Right; sleep 0.5

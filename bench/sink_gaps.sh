@@ -53,11 +53,7 @@ for kind in "${kinds[@]}"; do
   have_sound_server "$kind" || fail "$kind is not installed"
   start_sound_server "$kind"
   [ "$kind" = pulseaudio ] && sleep 2
-  env -u SDL_AUDIODRIVER "$build/game/chimebox" >/dev/null 2>"$session_dir/stderr" &
-  game_pid=$!
-  seen=$(wait_picture Chimebox 15) || exit 1
-  window=${seen%% *}
-  timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
+  start_game_on_server "$build/game/chimebox"
   sleep 1; xdotool key ctrl; sleep 1  # the introduction cut: the menu and its music
   # The buffer the stream holds: PipeWire shows the quantum asked, PulseAudio the latency.
   latency=$(pactl list sink-inputs | awk -F'"' '/node.latency/ {split($2, q, "/"); print int(q[1] * 1000 / q[2] + 0.5); exit}')

@@ -9,6 +9,10 @@
 # kill_sound_server         every process of the server killed; restart with
 #                           start_sound_server again
 # record FILE / stop_record float32 stereo at 48 kHz from the sink's monitor
+# start_game_on_server BINARY [DRIVER]
+#                           the real program on the running server, choosing its driver
+#                           itself or with DRIVER forced; sets game_pid and window once its
+#                           window shows its picture and has the keyboard focus
 # end_sound_server          everything stopped (on every way out, with end_x_session)
 #
 # Processes are started with setsid and their output to files, so that CTest does not wait
@@ -143,6 +147,19 @@ end_sound_server() {
   for pid in "${server_pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
   server_pids=()
   dbus_pid=
+}
+
+start_game_on_server() {
+  if [ -n "${2:-}" ]; then
+    SDL_AUDIODRIVER=$2 "$1" >/dev/null 2>"$session_dir/stderr" &
+  else
+    env -u SDL_AUDIODRIVER "$1" >/dev/null 2>"$session_dir/stderr" &
+  fi
+  game_pid=$!
+  local seen
+  seen=$(wait_picture Chimebox 15) || exit 1
+  window=${seen%% *}
+  timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
 }
 
 # first_sound FILE: seconds into a recording of its first frame above -60 dBFS, or "none".

@@ -37,11 +37,7 @@ for kind in "${kinds[@]}"; do
   start_sound_server "$kind"
   # PulseAudio's fresh null sink runs ahead until the recorder has held it a while.
   [ "$kind" = pulseaudio ] && sleep 2
-  env -u SDL_AUDIODRIVER "$chimebox" >/dev/null 2>"$session_dir/stderr" &
-  game_pid=$!
-  seen=$(wait_picture Chimebox 15) || exit 1
-  window=${seen%% *}
-  timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
+  start_game_on_server "$chimebox"
 
   # The introduction, through the driver chosen for this server: SDL's pipewire driver
   # asks for a 256-frame node, its pulseaudio driver shows the program's own name.
