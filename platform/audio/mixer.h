@@ -71,6 +71,7 @@ class Mixer : public AudioDevice {
   // The next frames fall to silence over kFadeOutMs and the output stays silent (until a
   // FadeIn): the device is about to close, and would otherwise stop the sound on a step.
   void FadeOut();
+  uint32_t FadeFrames() const { return static_cast<uint32_t>(fadeOut_.size()); }
   uint32_t DeviceRate() const { return deviceRate_; }
   bool HasHrtf() const { return !hrtf_.Empty(); }
 
@@ -134,7 +135,8 @@ class Mixer : public AudioDevice {
   // Game thread only.
   std::unordered_map<VoiceId, std::unique_ptr<Voice>> voices_;
   std::vector<std::unique_ptr<Voice>> fading_;  // destroyed while heard: still in the list
-  std::unordered_map<uint32_t, std::shared_ptr<const ResampleKernel>> kernels_;  // by the lower of source and device rate
+  // By the lower of the source's and the device's rate, which is all a filter depends on.
+  std::unordered_map<uint32_t, std::shared_ptr<const ResampleKernel>> kernels_;
   VoiceId nextVoice_ = 1;
   ListenerId nextListener_ = 1;
 

@@ -73,7 +73,7 @@ SdlAudioOutput::~SdlAudioOutput() {
   // waited for long.
   const uint64_t from = mixer_.FramesRendered();
   mixer_.FadeOut();
-  const uint64_t needed = Mixer::kDeviceRate * Mixer::kFadeOutMs / 1000 + 4 * uint64_t{buffer_};
+  const uint64_t needed = mixer_.FadeFrames() + 4 * uint64_t{buffer_};
   const int64_t giveUpNs = NowNs() + kCloseWaitNs;
   while (mixer_.FramesRendered() - from < needed && NowNs() < giveUpNs)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
