@@ -18,6 +18,10 @@ score_host=$4
 . "$(dirname "$0")/x_session.sh"
 
 game_dir=$(dirname "$chimebox")
+case "$score_host" in
+  https://*) echo "SKIP: the game was built to send over https ($score_host)"; exit 77 ;;
+  http://*) score_host=${score_host#http://} ;;
+esac
 port=${score_host##*:}
 
 # Nothing else may be listening where the program sends its score.

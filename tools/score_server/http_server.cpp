@@ -170,6 +170,9 @@ Parsed ParseRequest(const std::string& in, const HttpLimits& limits) {
       if (sawLength && n != contentLength) return refuse(400, "conflicting content lengths");
       sawLength = true;
       contentLength = n;
+    } else if (name == "x-forwarded-for") {
+      if (!p.request.forwardedFor.empty()) p.request.forwardedFor += ',';
+      p.request.forwardedFor += value;
     } else if (name == "transfer-encoding") {
       return refuse(501, "transfer encodings are not taken");
     } else if (name == "connection") {

@@ -20,6 +20,7 @@ struct HttpRequest {
   std::string path;    // the target before '?', as sent
   Params params;       // the query, percent-decoded, '+' as a blank
   std::string peer;    // the client's address, without the port
+  std::string forwardedFor;  // X-Forwarded-For, several such headers joined by commas
 };
 
 struct HttpResponse {
