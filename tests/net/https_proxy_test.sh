@@ -76,15 +76,6 @@ CHIMEBOX_TEST_HTTPS_EXPIRED="https://localhost:${port[expired]}" \
 CHIMEBOX_TEST_HTTPS_SELF_SIGNED="https://localhost:${port[self_signed]}" \
   "$client_tests" || fail "the client over https"
 
-for cert in wrong_name expired self_signed; do
-  [ ! -s "$dir/nginx-$cert/chimebox-scores.access.log" ] ||
-    fail "nginx with the $cert certificate logged requests: $(cat "$dir/nginx-$cert/chimebox-scores.access.log")"
-done
-# The log keeps the path, never the player's details in the query.
-log=$dir/nginx-good/chimebox-scores.access.log
-grep -q 'GET /chimebox/top1.php HTTP/1.1" 200' "$log" || fail "nginx did not log the submission: $(cat "$log")"
-! grep -q 'Main' "$log" || fail "nginx logged a player's address: $(cat "$log")"
-
 # What any client sees of the site: TLS 1.2 and 1.3 only, HSTS, nothing but /chimebox/.
 good=https://localhost:${port[good]}
 curl_as() {  # ADDRESS URL [curl options...]: the status code, from that loopback address
@@ -123,6 +114,16 @@ done
 [ "$statuses" = "200 200 429 " ] || fail "a client's own X-Forwarded-For was believed: $statuses"
 
 kill "$server_pid"; wait "$server_pid"; server_pid=
+stop_nginx_fronts  # which writes out the logs' buffers
+for cert in wrong_name expired self_signed; do
+  [ ! -s "$dir/nginx-$cert/chimebox-scores.access.log" ] ||
+    fail "nginx with the $cert certificate logged requests: $(cat "$dir/nginx-$cert/chimebox-scores.access.log")"
+done
+# The log keeps the path, never the player's details in the query.
+log=$dir/nginx-good/chimebox-scores.access.log
+grep -q 'GET /chimebox/top1.php HTTP/1.1" 200' "$log" || fail "nginx did not log the submission: $(cat "$log")"
+! grep -q 'Main' "$log" || fail "nginx logged a player's address: $(cat "$log")"
+
 stored=$(sqlite3 "$dir/scores.db" "SELECT first_name, score FROM scores ORDER BY first_name, score;" | tr '\n' ' ')
 [ "$stored" = "Four|1 Four|2 Good|400 Good|500 Three|1 Three|2 Two|1 Two|2 " ] ||
   fail "the server holds [$stored]"

@@ -127,10 +127,10 @@ CONF
   return 1
 }
 
-# A quick shutdown: the workers end at once, the master after them.
+# A graceful shutdown, which writes out the buffered logs.
 stop_nginx_fronts() {
   local pid
-  for pid in "${nginx_pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
+  for pid in "${nginx_pids[@]}"; do kill -QUIT "$pid" 2>/dev/null; done
   for pid in "${nginx_pids[@]}"; do wait "$pid" 2>/dev/null; done
   nginx_pids=()
 }
