@@ -46,6 +46,9 @@ struct HttpLimits {
 // Replies on a refusal the server makes itself (bad request, too large, ...).
 HttpResponse TextResponse(int status, const std::string& text);
 
+// s without the blanks and tabs around it, as header values are read.
+std::string Trim(const std::string& s);
+
 // Splits a query string into decoded keys and values.
 Params ParseQuery(const std::string& query);
 

@@ -4,18 +4,13 @@
 
 #include <cstring>
 
+#include "tools/score_server/http_server.h"
+
 namespace score_server {
 
 namespace {
 
 using Bytes = std::array<uint8_t, 16>;
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
 
 // IPv4 becomes IPv4-mapped IPv6, so that either spelling of one address is the same.
 // An IPv6 address may stand in brackets.
