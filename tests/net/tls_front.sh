@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the https test and the load benchmark: a throw-away certificate authority and
 # the certificates it signs, a trust store made from it as an operator makes one, and nginx
 # on loopback with the shipped site file in front of a score server.
