@@ -58,20 +58,24 @@ else
 fi
 unit=$tree/lib/systemd/system/$name.service
 defaults=$tree/etc/default/$name
-[ -x "$tree/usr/sbin/$name" ] && [ -f "$unit" ] && [ -f "$defaults" ] &&
-  [ -f "$tree/usr/share/man/man8/$name.8.gz" ] &&
-  [ -f "$tree/usr/share/doc/$name/examples/nginx-site.conf" ] || fail "a file of the package is missing"
+[ -x "$tree/usr/sbin/$name" ] && [ -f "$unit" ] && [ -f "$defaults" ] || fail "a file of the package is missing"
+# The documents from the package itself: a machine may be set to leave them out on install.
+contents=$(dpkg-deb -c "$deb")
+for file in usr/share/man/man8/$name.8.gz usr/share/doc/$name/examples/nginx-site.conf \
+            usr/share/doc/$name/copyright; do
+  grep -q " \./$file\$" <<<"$contents" || fail "the package has no /$file"
+done
 
 step "systemd-analyze"
 verified=$unit
 if [ -n "$tree" ]; then
-  # Not installed: the unit as it would be, its program and manual page in the tree.
+  # Not installed: the unit as it would be, its program in the tree.
   mkdir "$work/unit"
   verified=$work/unit/$name.service
   sed "s|/usr/sbin/|$tree/usr/sbin/|" "$unit" >"$verified"
-  export MANPATH=$tree/usr/share/man
 fi
-systemd-analyze verify "$verified" >"$work/verify.log" 2>&1 ||
+# The manual page it names is checked above; man itself may be missing from the machine.
+systemd-analyze verify --man=no "$verified" >"$work/verify.log" 2>&1 ||
   { cat "$work/verify.log" >&2; fail "systemd-analyze verify refused the unit"; }
 # Only lines about this unit count: verify also reads the system's units it names.
 if grep -i "$name" "$work/verify.log"; then fail "systemd-analyze verify has remarks on the unit"; fi
