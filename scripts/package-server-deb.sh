@@ -14,6 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
 name=chimebox-score-server
+. scripts/deb-steps.sh
 
 step() { echo "== $* ($(date -u +%T))"; }
 
@@ -27,13 +28,7 @@ else
   bash scripts/deps.sh --package
   build=build/server-deb
   step "Release build of the server from scratch in $build"
-  rm -rf "$build"
-  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-  CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS) CFLAGS=$(dpkg-buildflags --get CFLAGS) \
-  CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-  LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHIMEBOX_DATA=OFF \
-      -DBUILD_TESTING=OFF -DCHIMEBOX_BENCH=OFF >/dev/null
+  hardened_build "$build" -DCHIMEBOX_DATA=OFF
   cmake --build "$build" -j "$JOBS" --target "$name"
 fi
 
@@ -62,14 +57,10 @@ chmod 0644 "$stage/usr/share/man/man8/$name.8.gz" "$doc/changelog.gz"
 for script in postinst prerm postrm; do install -m 0755 "$res/$script" "$stage/DEBIAN/$script"; done
 echo "/etc/default/$name" >"$stage/DEBIAN/conffiles"
 
-# dpkg-shlibdeps reads the source package's control file for its own settings: a minimal one.
-mkdir -p "$work/src/debian"
-printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$name" "$name" >"$work/src/debian/control"
-depends=$(cd "$work/src" && dpkg-shlibdeps -O "$stage/usr/sbin/$name" | sed -n 's/^shlibs:Depends=//p')
-[ -n "$depends" ] || { echo "package-server-deb.sh: dpkg-shlibdeps found no dependency" >&2; exit 1; }
+depends=$(shlib_depends "$work" "$name" "$stage/usr/sbin/$name")
 size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
-(cd "$stage" && find usr lib -type f -print0 | sort -z | xargs -0 md5sum) >"$stage/DEBIAN/md5sums"
-chmod 0644 "$stage/DEBIAN/md5sums" "$stage/DEBIAN/conffiles"
+write_md5sums "$stage" usr lib
+chmod 0644 "$stage/DEBIAN/conffiles"
 cat >"$stage/DEBIAN/control" <<CONTROL
 Package: $name
 Version: $version
@@ -93,14 +84,8 @@ Description: score server for the Chimebox audio game
 CONTROL
 
 step "The package"
-mkdir -p "$dist"
-rm -f "$deb"
-dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
-echo "$deb: $(stat -c %s "$deb") bytes, $(dpkg-deb -c "$deb" | grep -vc '/$') files; Depends: $depends"
+build_deb "$stage" "$deb" "$depends"
 
 step "Checks: lintian (no error, no warning)"
-status=0
-lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || status=$?
-cat "$work/lintian"
-[ "$status" -eq 0 ] || { echo "package-server-deb.sh: lintian found errors or warnings in $deb" >&2; exit 1; }
+check_lintian "$deb" error,warning "$work"
 step "Done: $deb"
