@@ -2,10 +2,12 @@
 # The score server under load: wrk (CONNECTIONS players at once, 256 by default) sends
 # submissions, each under a new name, then place queries, for DURATION seconds each (10),
 # to the server on SQLite and on PostgreSQL (a throw-away cluster of the script's own),
-# and the same load to the server's HTTP layer answering a fixed reply without any
-# database: the ceiling of HTTP on this machine. Prints acknowledged submissions and place
-# queries a second with the ratio to that ceiling, p50 and p99 latency, wrk's time-outs
-# (no answer within 2 s) and other errors, and the machine it ran on.
+# to the server on SQLite behind nginx with the shipped site file over TLS (keep-alive, a
+# certificate from a throw-away authority), and the same load to the server's HTTP layer
+# answering a fixed reply without any database: the ceiling of HTTP on this machine.
+# Prints acknowledged submissions and place queries a second with the ratio to that
+# ceiling, p50 and p99 latency, wrk's time-outs (no answer within 2 s) and other errors,
+# the rate through nginx against the direct SQLite rate, and the machine it ran on.
 #
 #   bench/score_server_load.sh BUILD_DIR [SERVER]
 #
@@ -26,13 +28,15 @@ fi
 
 work=$(mktemp -d /tmp/chimebox-load.XXXXXX)
 . "$here/score_server/common.sh"
-trap 'stop_server; rm -rf "$work"' EXIT
+. "$here/../tests/net/tls_front.sh"
+trap 'stop_nginx_fronts; stop_server; rm -rf "$work"' EXIT
 command -v wrk >/dev/null || fail "wrk is not installed (scripts/deps.sh)"
 [ -x "$server" ] || fail "no $server"
 [ -x "$build/bench/fixed_reply_server" ] || fail "no $build/bench/fixed_reply_server"
 
 row() {  # row NAME: both loads against the running server, one line of the table
-  load submit.lua "$CONNECTIONS" "$DURATION" "$1$RANDOM"
+  load submit.lua "$CONNECTIONS" "$DURATION" "$(tr -dc A-Za-z <<<"$1")$RANDOM"
+  last_submit_rate=$rate
   local s_rate=$rate s_p50=$p50 s_p99=$p99 s_to=$timeouts s_err=$errors
   load place.lua "$CONNECTIONS" "$DURATION"
   printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$1" \
@@ -60,6 +64,7 @@ grep -q -- --max-per-minute <<<"$help" && limit=(--max-per-minute 0)
 
 start_server "$server" --listen 127.0.0.1:0 --db "$work/scores.db" "${limit[@]}"
 row SQLite
+direct_submit_rate=$last_submit_rate
 sqlite_log=$(stat -c %s "$work/scores.db-wal" 2>/dev/null || echo 0)  # closing removes it
 stop_server
 sqlite_rows=$(sqlite3 "$work/scores.db" "SELECT COUNT(*) FROM scores" 2>/dev/null)
@@ -70,5 +75,24 @@ if grep -q postgresql <<<"$help"; then
   row PostgreSQL
   stop_server
 fi
+
+tls_note=
+if grep -q -- --trusted-proxy <<<"$help" && command -v nginx >/dev/null; then
+  pki=$work/pki
+  mkdir -p "$pki"
+  make_test_ca "$pki" && make_cert "$pki" server "DNS:localhost,IP:127.0.0.1" ||
+    fail "the certificates: $(cat "$pki/openssl.log")"
+  start_server "$server" --listen 127.0.0.1:0 --db "$work/scores-tls.db" "${limit[@]}" \
+    --trusted-proxy 127.0.0.1
+  front=$(free_port)
+  start_nginx_front "$work/nginx" "$here/../res/server/nginx-site.conf" "$front" \
+    "$pki/server.crt" "$pki/server.key" "$port" "$(nproc)" || fail "nginx did not start"
+  load_url=https://localhost:$front/
+  row "SQLite through nginx, TLS"
+  load_url=
+  stop_nginx_fronts
+  stop_server
+  tls_note="Through nginx with TLS: $(ratio "$last_submit_rate" "$direct_submit_rate") of the direct SQLite submission rate. "
+fi
 echo
-echo "Rows stored by the SQLite run: $sqlite_rows, its log $((sqlite_log / 1048576)) MiB (kept to 64); load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "${tls_note}Rows stored by the SQLite run: $sqlite_rows, its log $((sqlite_log / 1048576)) MiB (kept to 64); load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

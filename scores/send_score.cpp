@@ -8,8 +8,8 @@
 #include "scores/player_files.h"
 #include "state/game_state.h"
 
-#ifndef CHIMEBOX_SCORE_HOST
-#define CHIMEBOX_SCORE_HOST "127.0.0.1:8765"
+#ifndef CHIMEBOX_SCORE_SERVER
+#define CHIMEBOX_SCORE_SERVER "http://127.0.0.1:8765"
 #endif
 
 namespace {
@@ -21,7 +21,7 @@ enum : int {
 };
 
 const char SCORE_URL_TEMPLATE[] =
-    "http://" CHIMEBOX_SCORE_HOST
+    CHIMEBOX_SCORE_SERVER
     "/chimebox/top1.php?first_name=%s&last_name=%s&addr=%s&country=%s&score=";
 
 constexpr char CONFIG_FIELD_SEPARATOR = '`';

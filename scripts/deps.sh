@@ -26,6 +26,10 @@ elif [ "${1:-}" != "--play" ]; then
     # The score server's tests and load benchmark: a real PostgreSQL, a real browser,
     # an HTTP load generator.
     postgresql chromium wrk
+    # The score service as an operator runs it: nginx in front with TLS, certificates made
+    # by the test, a trust store made as an operator makes one, a client that picks its
+    # address, and the service package's unit read by systemd-analyze.
+    nginx openssl ca-certificates curl systemd
     # Real sound servers for the end-to-end test and the key-to-sink benchmark, which
     # presses keys through XTest.
     pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon libxtst-dev

@@ -15,6 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
+. scripts/deb-steps.sh
 
 step() { echo "== $* ($(date -u +%T))"; }
 
@@ -30,13 +31,7 @@ else
   bash scripts/deps.sh --package
   build=build/deb
   step "Release build from scratch in $build"
-  rm -rf "$build"
-  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-  CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS) CFLAGS=$(dpkg-buildflags --get CFLAGS) \
-  CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-  LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHIMEBOX_INSTALL_LAYOUT=installed \
-      -DBUILD_TESTING=OFF -DCHIMEBOX_BENCH=OFF >/dev/null
+  hardened_build "$build" -DCHIMEBOX_INSTALL_LAYOUT=installed
   cmake --build "$build" -j "$JOBS"
 fi
 
@@ -55,14 +50,10 @@ find "$stage" -type d -exec chmod 0755 {} +
 find "$stage" -type f -exec chmod 0644 {} +
 chmod 0755 "$exe"
 
-# dpkg-shlibdeps reads the source package's control file for its own settings: a minimal one.
-mkdir -p "$work/src/debian" "$stage/DEBIAN"
-printf 'Source: chimebox\n\nPackage: chimebox\nArchitecture: any\n' >"$work/src/debian/control"
-depends=$(cd "$work/src" && dpkg-shlibdeps -O "$exe" | sed -n 's/^shlibs:Depends=//p')
-[ -n "$depends" ] || { echo "package-deb.sh: dpkg-shlibdeps found no dependency" >&2; exit 1; }
+mkdir -p "$stage/DEBIAN"
+depends=$(shlib_depends "$work" chimebox "$exe")
 size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
-(cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$stage/DEBIAN/md5sums"
-chmod 0644 "$stage/DEBIAN/md5sums"
+write_md5sums "$stage" usr
 cat >"$stage/DEBIAN/control" <<CONTROL
 Package: chimebox
 Version: $version
@@ -86,16 +77,10 @@ Description: audio puzzle game for blind players
 CONTROL
 
 step "The package"
-mkdir -p "$dist"
-rm -f "$deb"
-dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
-echo "$deb: $(stat -c %s "$deb") bytes, $(dpkg-deb -c "$deb" | grep -vc '/$') files; Depends: $depends"
+build_deb "$stage" "$deb" "$depends"
 
 step "Checks: desktop-file-validate, appstreamcli, lintian"
 desktop-file-validate "$stage"/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$stage"/usr/share/metainfo/*.metainfo.xml
-status=0
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || status=$?
-cat "$work/lintian"
-[ "$status" -eq 0 ] || { echo "package-deb.sh: lintian found errors in $deb" >&2; exit 1; }
+check_lintian "$deb" error "$work"
 step "Done: $deb"

@@ -6,6 +6,8 @@
 #                        config.dat.example, README.txt and the licences of what it carries
 #   package.sh [deb]     dist/chimebox_<version>_<arch>.deb, the Debian package
 #                        (scripts/package-deb.sh: a Release build from scratch in build/deb)
+#   package.sh server    dist/chimebox-score-server_<version>_<arch>.deb, the score service
+#                        (scripts/package-server-deb.sh: the server alone, in build/server-deb)
 #
 # Build folders of the zip: build/release (native: the data and the tools that make it),
 # build/sdl2-mingw (SDL2 and GoogleTest cross-built), build/windows (the cross build).
@@ -82,5 +84,6 @@ windows() {
 case "${1:-deb}" in
   windows) windows ;;
   deb) bash scripts/package-deb.sh ;;
-  *) echo "usage: package.sh [deb|windows]" >&2; exit 2 ;;
+  server) bash scripts/package-server-deb.sh ;;
+  *) echo "usage: package.sh [deb|windows|server]" >&2; exit 2 ;;
 esac

@@ -27,11 +27,11 @@ start_server() {
 }
 
 # load SCRIPT CONNECTIONS SECONDS [ARG]: wrk with a script of score_server/ against the
-# running server; sets rate (a second), p50, p99, timeouts and errors (socket errors
+# running server (or load_url when set, such as a proxy in front of it); sets rate (a second), p50, p99, timeouts and errors (socket errors
 # other than time-outs, and replies other than 2xx or 3xx).
 load() {
   wrk -t "${WRK_THREADS:-2}" -c "$2" -d "${3}s" --latency -s "$here/score_server/$1" \
-    "http://127.0.0.1:$port/" -- "${4:-}" >"$work/wrk.out" 2>&1
+    "${load_url:-http://127.0.0.1:$port/}" -- "${4:-}" >"$work/wrk.out" 2>&1
   rate=$(awk '/^Requests\/sec:/ {printf "%d", $2}' "$work/wrk.out")
   p50=$(awk '$1 == "50%" {print $2}' "$work/wrk.out")
   p99=$(awk '$1 == "99%" {print $2}' "$work/wrk.out")

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -117,6 +118,20 @@ HttpResult SystemHttpGet(const std::string& url, std::string* body, size_t maxBo
   api->easySetopt(c, CURLOPT_HTTPGET, 1L);
   api->easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   api->easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  // https: the chain and the host name checked against the system's trust store (libcurl's
+  // defaults, stated so that no build or environment loosens them), TLS 1.2 at least. A
+  // certificate that fails ends the request before anything is sent, and it is not tried
+  // again over http. SSL_CERT_FILE and SSL_CERT_DIR name another store, as they do for
+  // OpenSSL's own tools; libcurl would otherwise ignore them for its built-in bundle.
+  api->easySetopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->easySetopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  api->easySetopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
+    api->easySetopt(c, CURLOPT_CAINFO, file);
+  }
+  if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
+    api->easySetopt(c, CURLOPT_CAPATH, dir);
+  }
   // Time-outs without signals: the game thread may not be the only thread.
   api->easySetopt(c, CURLOPT_NOSIGNAL, 1L);
   api->easySetopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);

@@ -9,16 +9,28 @@
 # The program runs from the build's game folder: config.dat is written there for the run
 # and removed, and best.dat gets its bytes back (the won level is recorded in it).
 #
-#   session_test.sh CHIMEBOX WINDOW_PROBE SCORE_SERVER SCORE_HOST
+# A program built to send over https (SCORE_HOST https://localhost:PORT) sends to nginx on
+# that port with SITE_FILE, in front of the server, with a certificate from a throw-away
+# authority that the program trusts through SSL_CERT_FILE (tests/net/tls_front.sh).
+#
+#   session_test.sh CHIMEBOX WINDOW_PROBE SCORE_SERVER SCORE_HOST [SITE_FILE]
 set -u
 chimebox=$1
 window_probe=$2
 score_server=$3
 score_host=$4
+site=${5:-}
 . "$(dirname "$0")/x_session.sh"
+. "$(dirname "$0")/../net/tls_front.sh"
 
 game_dir=$(dirname "$chimebox")
+tls=0
+case "$score_host" in
+  https://*) tls=1; score_host=${score_host#https://} ;;
+  http://*) score_host=${score_host#http://} ;;
+esac
 port=${score_host##*:}
+[ "$tls" = 0 ] || [ -n "$site" ] || { echo "FAIL: https needs the nginx site file" >&2; exit 1; }
 
 # Nothing else may be listening where the program sends its score.
 if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
@@ -36,17 +48,32 @@ restore_game_dir() {
   if [ "$had_best" = 1 ]; then cp -p "$session_dir/best.dat.saved" "$game_dir/best.dat"; fi
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
   server_pid=
+  stop_nginx_fronts
 }
 trap 'restore_game_dir; end_x_session' EXIT
 
 printf 'Ada\nTester\n1 Loop Lane\nLocalhost\n' > "$game_dir/config.dat"
-"$score_server" --listen "$score_host" --db "$session_dir/scores.db" >"$session_dir/server.out" 2>&1 &
+listen=$score_host
+[ "$tls" = 1 ] && listen=127.0.0.1:0
+"$score_server" --listen "$listen" --db "$session_dir/scores.db" --trusted-proxy 127.0.0.1 \
+  >"$session_dir/server.out" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do
   [ -s "$session_dir/server.out" ] && break
   sleep 0.05
 done
-grep -q "$port" "$session_dir/server.out" || fail "the score server did not start: $(cat "$session_dir/server.out")"
+server_port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$session_dir/server.out")
+[ -n "$server_port" ] || fail "the score server did not start: $(cat "$session_dir/server.out")"
+if [ "$tls" = 1 ]; then
+  pki=$session_dir/pki
+  mkdir -p "$pki"
+  make_test_ca "$pki" && make_cert "$pki" server "DNS:${score_host%:*}" ||
+    fail "the certificates: $(cat "$pki/openssl.log")"
+  make_trust_store "$pki" || fail "the trust store: $(cat "$pki/trust/update.log")"
+  export SSL_CERT_FILE=$pki/trust/certs/ca-certificates.crt
+  start_nginx_front "$session_dir/nginx" "$site" "$port" "$pki/server.crt" "$pki/server.key" \
+    "$server_port" || fail "nginx did not start on port $port"
+fi
 
 play_game "$chimebox"
 

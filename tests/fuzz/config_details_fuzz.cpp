@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   Check(size >= 2);
-  const std::string prefix = "http://" CHIMEBOX_SCORE_HOST "/chimebox/top1.php?first_name=";
+  const std::string prefix = CHIMEBOX_SCORE_SERVER "/chimebox/top1.php?first_name=";
   Check(g_scoreUrl.compare(0, prefix.size(), prefix) == 0);
   size_t at = prefix.size();
   for (const char* key : {"&last_name=", "&addr=", "&country=", "&score="}) {

@@ -32,11 +32,11 @@ struct Reply {
   std::string contentType;
 };
 
-Reply Get(int port, const std::string& target) {
+Reply Get(int port, const std::string& target, const httplib::Headers& headers = {}) {
   httplib::Client client("127.0.0.1", port);
   client.set_connection_timeout(2, 0);
   client.set_read_timeout(5, 0);
-  auto res = client.Get(target.c_str());
+  auto res = client.Get(target.c_str(), headers);
   if (!res) return {};
   return {res->status, res->body, res->get_header_value("Content-Type")};
 }
@@ -298,6 +298,74 @@ TEST(RateLimiter, ABurstUpToTheLimitPassesThenOneAMinuteOverLimitRefills) {
 
   score_server::RateLimiter off(0);
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(off.Allow("10.0.0.1", 0.0));
+}
+
+TEST(TrustedProxies, OnlyATrustedPeerNamesTheClientAndOnlyItsOwnHopsAreSkipped) {
+  score_server::TrustedProxies proxies;
+  for (const char* proxy : {"127.0.0.1", "10.0.0.0/8", "2001:db8::/32"}) ASSERT_TRUE(proxies.Add(proxy));
+  struct Case {
+    const char* peer;
+    const char* forwardedFor;
+    const char* client;
+  };
+  const Case cases[] = {
+      {"203.0.113.9", "198.51.100.1", "203.0.113.9"},  // an untrusted peer's header is ignored
+      {"11.0.0.1", "198.51.100.1", "11.0.0.1"},        // just outside 10/8
+      {"127.0.0.1", "", "127.0.0.1"},
+      {"127.0.0.1", "198.51.100.1", "198.51.100.1"},
+      {"127.0.0.1", "6.6.6.6, 198.51.100.1", "198.51.100.1"},  // what the client wrote itself
+      {"127.0.0.1", "198.51.100.1, 10.1.2.3", "198.51.100.1"},  // a chain of trusted hops
+      {"10.9.9.9", "  198.51.100.1 ,10.1.2.3 ", "198.51.100.1"},
+      {"127.0.0.1", "10.0.0.5, 10.1.2.3", "10.0.0.5"},          // trusted all the way
+      {"127.0.0.1", "198.51.100.1, junk, 10.1.2.3", "10.1.2.3"},  // the nearest readable hop
+      {"127.0.0.1", "junk", "127.0.0.1"},
+      {"127.0.0.1", "198.51.100.1,", "127.0.0.1"},
+      {"127.0.0.1", "198.51.100.1:4711", "127.0.0.1"},
+      {"127.0.0.1", "::ffff:198.51.100.1", "198.51.100.1"},  // one address, one spelling
+      {"2001:db8::1", "[2001:db9::5], 2001:0db8:0::7", "2001:db9::5"},
+      {"127.0.0.1", "2001:DB9:0::5", "2001:db9::5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(proxies.ClientAddress(c.peer, c.forwardedFor), c.client) << c.peer << " / " << c.forwardedFor;
+  }
+  EXPECT_EQ(score_server::TrustedProxies().ClientAddress("127.0.0.1", "198.51.100.1"), "127.0.0.1");
+}
+
+TEST(TrustedProxies, TakeAddressesAndRangesAndRefuseAnythingElse) {
+  struct Case {
+    const char* text;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", true}, {"10.0.0.0/8", true}, {"0.0.0.0/0", true}, {"::1", true},
+      {"fd00::/8", true},  {"::/0", true},       {"10.0.0.0/33", false}, {"::/129", false},
+      {"10.0.0.0/", false}, {"10.0.0.0/-1", false}, {"1.2.3", false}, {"proxy.example", false},
+      {"", false},         {"10.0.0.0/8/8", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(score_server::TrustedProxies().Add(c.text), c.taken) << c.text;
+}
+
+TEST(ScoreServerLimits, BehindATrustedProxyEachForwardedAddressHasItsOwnLimit) {
+  ScoreServerRunner proxied;
+  ASSERT_TRUE(proxied.Start(testing_support::FreshDatabasePath("trusted_proxy"), 2, {"127.0.0.0/8"}));
+  const httplib::Headers first = {{"X-Forwarded-For", "198.51.100.1"}};
+  const httplib::Headers second = {{"X-Forwarded-For", "198.51.100.1, 198.51.100.2"}};
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(Get(proxied.Port(), Query("top1.php", i), first).status, 200);
+  EXPECT_EQ(Get(proxied.Port(), Query("top1.php", 2), first).status, 429);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(Get(proxied.Port(), Query("top1.php", i), second).status, 200);
+  EXPECT_EQ(Get(proxied.Port(), Query("top1.php", 2), second).status, 429);
+  // Two headers are one list: the last one's address is the client.
+  const httplib::Headers twoHeaders = {{"X-Forwarded-For", "198.51.100.3"},
+                                       {"X-Forwarded-For", "198.51.100.1"}};
+  EXPECT_EQ(Get(proxied.Port(), Query("top1.php", 3), twoHeaders).status, 429);
+
+  // From a peer that is not a trusted proxy, the header changes nothing.
+  ScoreServerRunner direct;
+  ASSERT_TRUE(direct.Start(testing_support::FreshDatabasePath("untrusted_proxy"), 2, {"10.0.0.0/8"}));
+  for (int i = 0; i < 3; ++i) {
+    const httplib::Headers claimed = {{"X-Forwarded-For", "198.51.100." + std::to_string(10 + i)}};
+    EXPECT_EQ(Get(direct.Port(), Query("top1.php", i), claimed).status, i < 2 ? 200 : 429) << i;
+  }
 }
 
 TEST(PlaceCounts, AgreeWithCountingEveryScoreAtTheEdgesAndBetween) {

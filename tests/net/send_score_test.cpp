@@ -37,7 +37,7 @@ constexpr uint64_t kKeyAt = 1000;   // the key answering the prompt
 
 std::string SubmitUrl(const std::string& first, const std::string& last, const std::string& addr,
                       const std::string& country) {
-  return "http://" CHIMEBOX_SCORE_HOST "/chimebox/top1.php?first_name=" + first +
+  return CHIMEBOX_SCORE_SERVER "/chimebox/top1.php?first_name=" + first +
          "&last_name=" + last + "&addr=" + addr + "&country=" + country + "&score=";
 }
 
@@ -169,7 +169,7 @@ TEST(SendScorePlace, PlaceRequestGoesToTop2EverywhereAndReadsTheReplyAsText) {
   Scenario s;
   s.Start();
   const std::string placeUrl =
-      "http://" CHIMEBOX_SCORE_HOST "/chimebox/top2.php?first_name=top2.php&last_name=B"
+      CHIMEBOX_SCORE_SERVER "/chimebox/top2.php?first_name=top2.php&last_name=B"
       "&addr=C&country=D&score=";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -77,13 +77,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
-
 std::string PeerAddress(const sockaddr_storage& addr) {
   char text[INET6_ADDRSTRLEN] = "";
   if (addr.ss_family == AF_INET) {
@@ -170,6 +163,9 @@ Parsed ParseRequest(const std::string& in, const HttpLimits& limits) {
       if (sawLength && n != contentLength) return refuse(400, "conflicting content lengths");
       sawLength = true;
       contentLength = n;
+    } else if (name == "x-forwarded-for") {
+      if (!p.request.forwardedFor.empty()) p.request.forwardedFor += ',';
+      p.request.forwardedFor += value;
     } else if (name == "transfer-encoding") {
       return refuse(501, "transfer encodings are not taken");
     } else if (name == "connection") {
@@ -196,6 +192,13 @@ Parsed ParseRequest(const std::string& in, const HttpLimits& limits) {
 }
 
 }  // namespace
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
 
 HttpResponse TextResponse(int status, const std::string& text) {
   HttpResponse r;

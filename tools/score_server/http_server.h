@@ -20,6 +20,7 @@ struct HttpRequest {
   std::string path;    // the target before '?', as sent
   Params params;       // the query, percent-decoded, '+' as a blank
   std::string peer;    // the client's address, without the port
+  std::string forwardedFor;  // X-Forwarded-For, several such headers joined by commas
 };
 
 struct HttpResponse {
@@ -44,6 +45,9 @@ struct HttpLimits {
 
 // Replies on a refusal the server makes itself (bad request, too large, ...).
 HttpResponse TextResponse(int status, const std::string& text);
+
+// s without the blanks and tabs around it, as header values are read.
+std::string Trim(const std::string& s);
 
 // Splits a query string into decoded keys and values.
 Params ParseQuery(const std::string& query);

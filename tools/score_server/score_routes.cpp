@@ -74,7 +74,7 @@ bool ParseSubmission(const Params& params, bool requireFields, Submission* out, 
 
 void ScoreRoutes::Handle(const HttpRequest& req, Reply reply) {
   if (req.path == "/chimebox/top1.php") {
-    if (!m_limiter.Allow(req.peer)) {
+    if (!m_limiter.Allow(m_proxies.ClientAddress(req.peer, req.forwardedFor))) {
       return reply(TextResponse(429, "too many scores sent from this address: wait a minute\n"));
     }
     Submission s;

@@ -13,6 +13,7 @@
 #include "tools/score_server/http_server.h"
 #include "tools/score_server/rate_limit.h"
 #include "tools/score_server/score_store.h"
+#include "tools/score_server/trusted_proxies.h"
 
 namespace score_server {
 
@@ -26,15 +27,18 @@ bool ParseSubmission(const Params& params, bool requireFields, Submission* out, 
 // Decimal digits only, at most MAX_SCORE.
 bool ParseScore(const std::string& text, int* score);
 
-// Answers the pages from store; both must outlive the server that calls it.
+// Answers the pages from store; all three must outlive the server that calls it. The
+// rate limit counts each client by the address proxies tell of (see TrustedProxies).
 class ScoreRoutes {
  public:
-  ScoreRoutes(ScoreStore& store, RateLimiter& limiter) : m_store(store), m_limiter(limiter) {}
+  ScoreRoutes(ScoreStore& store, RateLimiter& limiter, const TrustedProxies& proxies)
+      : m_store(store), m_limiter(limiter), m_proxies(proxies) {}
   void Handle(const HttpRequest& request, Reply reply);
 
  private:
   ScoreStore& m_store;
   RateLimiter& m_limiter;
+  const TrustedProxies& m_proxies;
 };
 
 }  // namespace score_server

@@ -6,8 +6,16 @@
 
 namespace testing_support {
 
-bool ScoreServerRunner::Start(const std::string& db, int maxPerMinute) {
+bool ScoreServerRunner::Start(const std::string& db, int maxPerMinute,
+                              const std::vector<std::string>& trustedProxies) {
   Stop();
+  m_proxies = score_server::TrustedProxies();
+  for (const std::string& proxy : trustedProxies) {
+    if (!m_proxies.Add(proxy)) {
+      ADD_FAILURE() << "unreadable proxy address " << proxy;
+      return false;
+    }
+  }
   std::string error;
   m_store = score_server::OpenScoreStore(db, &error);
   if (!m_store) {
@@ -15,7 +23,7 @@ bool ScoreServerRunner::Start(const std::string& db, int maxPerMinute) {
     return false;
   }
   m_limiter = std::make_unique<score_server::RateLimiter>(maxPerMinute);
-  m_routes = std::make_unique<score_server::ScoreRoutes>(*m_store, *m_limiter);
+  m_routes = std::make_unique<score_server::ScoreRoutes>(*m_store, *m_limiter, m_proxies);
   score_server::HttpLimits limits;
   limits.threads = 2;
   m_server = std::make_unique<score_server::HttpServer>(

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/score_server/http_server.h"
 #include "tools/score_server/rate_limit.h"
@@ -16,9 +17,10 @@ class ScoreServerRunner {
   ~ScoreServerRunner() { Stop(); }
 
   // Opens db (a file path or a postgresql:// URL) and starts listening on 127.0.0.1 at a
-  // port of the system's choosing; maxPerMinute 0 takes any number of submissions.
-  // false when either fails.
-  bool Start(const std::string& db, int maxPerMinute = 0);
+  // port of the system's choosing; maxPerMinute 0 takes any number of submissions;
+  // trustedProxies as --trusted-proxy takes them. false when any fails.
+  bool Start(const std::string& db, int maxPerMinute = 0,
+             const std::vector<std::string>& trustedProxies = {});
   void Stop();
 
   int Port() const { return m_server ? m_server->Port() : 0; }
@@ -28,6 +30,7 @@ class ScoreServerRunner {
  private:
   std::unique_ptr<score_server::ScoreStore> m_store;
   std::unique_ptr<score_server::RateLimiter> m_limiter;
+  score_server::TrustedProxies m_proxies;
   std::unique_ptr<score_server::ScoreRoutes> m_routes;
   std::unique_ptr<score_server::HttpServer> m_server;
 };
