@@ -112,7 +112,7 @@ struct SpeakerTestChannel {
   X(RepeatFunction, g_repeatLast, , nullptr)                                                \
   X(int, g_helpShown, , -1)  /* the screen whose help F1 spoke last */                      \
   X(int, g_placeSaid, , -1)  /* the place the score server gave, as last said */            \
-  X(int32_t, g_heldLevelTicks, , 0)  /* the level's ticks held while the help spoke */      \
+  X(int32_t, g_heldLevelTicks, , 0)  /* the level's ticks held while F1 or F2 was heard */ \
   X(size_t, g_soundFileBytes, , 0)       /* how much of g_soundFileBuffer the last read gave */
 
 // The last sound file read, head restored; bytes past g_soundFileBytes keep what an earlier,

@@ -36,8 +36,34 @@ int LengthMs(const std::string& name) {
   return name.rfind("help\\", 0) == 0 ? kHelpMs : testing_support::FixtureDurationMs(name);
 }
 
-// The keys that take the game to each screen; the screen is there at `at` ms, and a key of
-// its own follows at `then`.
+// The keys that take the game to each screen.
+void Nothing(Scenario&) {}
+void ToMenu(Scenario& s) { s.Tap(100, plat::VK_CONTROL); }
+void ToLevel(Scenario& s) { s.Tap(100, plat::VK_CONTROL).Tap(300, plat::VK_RETURN); }
+void ToRunningLevel(Scenario& s) { ToLevel(s); s.Tap(500, plat::VK_SPACE); }
+// The end of the level at 1000 ms, its final score from when the game over has been said.
+void ToLevelEnd(Scenario& s) { ToLevel(s); s.Tap(1000, plat::VK_ESCAPE); }
+void ToSpeakerTest(Scenario& s) { ToMenu(s); s.Tap(200, plat::VK_DOWN).Tap(300, plat::VK_DOWN).Tap(400, plat::VK_RETURN); }
+// At 800 ms: the best scores of an empty table, one entry of 0.
+void ToBestScores(Scenario& s) {
+  ToMenu(s);
+  for (int i = 0; i < 5; ++i) s.Tap(200 + 100 * uint64_t(i), plat::VK_DOWN);
+  s.Tap(800, plat::VK_RETURN);
+}
+void ToLearn(Scenario& s) {
+  ToMenu(s);
+  for (int i = 0; i < 3; ++i) s.Tap(200 + 100 * uint64_t(i), plat::VK_DOWN);  // 1, 4, 5
+  s.Tap(500, plat::VK_RETURN);
+}
+// At 700 ms, with a score to send.
+void ToSendScore(Scenario& s) {
+  g_lastScore = 4321;
+  ToMenu(s);
+  for (int i = 0; i < 3; ++i) s.Tap(200 + 100 * uint64_t(i), plat::VK_UP);
+  s.Tap(700, plat::VK_RETURN);
+}
+
+// Each screen is there at `at` ms, and a key of its own follows at `then`.
 struct Screen {
   const char* what;
   int help;
@@ -48,34 +74,14 @@ struct Screen {
 };
 
 const Screen kScreens[] = {
-    {"the introduction", HELP_INTRO, MODE_INTRO, 500, 1000, plat::VK_CONTROL, [](Scenario&) {}},
-    {"the menu", HELP_MENU, MODE_MENU, 2500, 3000, plat::VK_DOWN,
-     [](Scenario& s) { s.Tap(100, plat::VK_CONTROL); }},
-    {"a level", HELP_LEVEL, MODE_LEVEL, 1500, 2000, plat::VK_RIGHT,
-     [](Scenario& s) { s.Tap(100, plat::VK_CONTROL).Tap(300, plat::VK_RETURN); }},
-    {"the end of a level", HELP_LEVEL_END, MODE_LEVEL_END, 1100, 1300, plat::VK_CONTROL,
-     [](Scenario& s) { s.Tap(100, plat::VK_CONTROL).Tap(300, plat::VK_RETURN).Tap(1000, plat::VK_ESCAPE); }},
-    {"the final score", HELP_FINAL_SCORE, MODE_FINAL_SCORE, 1800, 2100, plat::VK_CONTROL,
-     [](Scenario& s) { s.Tap(100, plat::VK_CONTROL).Tap(300, plat::VK_RETURN).Tap(1000, plat::VK_ESCAPE); }},
-    {"the best scores", HELP_BEST_SCORES, MODE_BEST_SCORES, 1000, 3000, plat::VK_DOWN,
-     [](Scenario& s) {
-       s.Tap(100, plat::VK_CONTROL);
-       for (int i = 0; i < 5; ++i) s.Tap(200 + 100 * uint64_t(i), plat::VK_DOWN);
-       s.Tap(800, plat::VK_RETURN);
-     }},
-    {"the learn screen", HELP_LEARN, MODE_LEARN, 1000, 1500, plat::VK_DOWN,
-     [](Scenario& s) {
-       s.Tap(100, plat::VK_CONTROL);
-       for (int i = 0; i < 3; ++i) s.Tap(200 + 100 * uint64_t(i), plat::VK_DOWN);  // 1, 4, 5
-       s.Tap(500, plat::VK_RETURN);
-     }},
-    {"the send-score screen", HELP_SEND_SCORE, MODE_SEND_SCORE, 1000, 1500, plat::VK_N,
-     [](Scenario& s) {
-       g_lastScore = 4321;
-       s.Tap(100, plat::VK_CONTROL);
-       for (int i = 0; i < 3; ++i) s.Tap(200 + 100 * uint64_t(i), plat::VK_UP);
-       s.Tap(700, plat::VK_RETURN);
-     }},
+    {"the introduction", HELP_INTRO, MODE_INTRO, 500, 1000, plat::VK_CONTROL, Nothing},
+    {"the menu", HELP_MENU, MODE_MENU, 2500, 3000, plat::VK_DOWN, ToMenu},
+    {"a level", HELP_LEVEL, MODE_LEVEL, 1500, 2000, plat::VK_RIGHT, ToLevel},
+    {"the end of a level", HELP_LEVEL_END, MODE_LEVEL_END, 1100, 1300, plat::VK_CONTROL, ToLevelEnd},
+    {"the final score", HELP_FINAL_SCORE, MODE_FINAL_SCORE, 1800, 2100, plat::VK_CONTROL, ToLevelEnd},
+    {"the best scores", HELP_BEST_SCORES, MODE_BEST_SCORES, 1000, 3000, plat::VK_DOWN, ToBestScores},
+    {"the learn screen", HELP_LEARN, MODE_LEARN, 1000, 1500, plat::VK_DOWN, ToLearn},
+    {"the send-score screen", HELP_SEND_SCORE, MODE_SEND_SCORE, 1000, 1500, plat::VK_N, ToSendScore},
 };
 
 struct Heard {
@@ -144,53 +150,28 @@ struct Moment {
   uint64_t at;
   bool speaksBySelf;  // without the key, the screen starts a sound within the help's length
   void (*script)(Scenario&);
-  void (*justBefore)();  // a change made just before the key, or null
+  void (*justBefore)() = nullptr;  // a change made just before the key
 };
 
 // Out of time at the next tick or the one after: within the cell F2 plays, too.
 void NearTheLevelsTimeLimit() { g_levelTicks = LEVEL_TICK_LIMIT - 1; }
 
 const Moment kMoments[] = {
-    {"the introduction, about to hand over to the menu", MODE_INTRO, HELP_INTRO, 2800, true,
-     [](Scenario&) {}, nullptr},
-    {"the menu, its prompt about to end", MODE_MENU, HELP_MENU, 1500, true,
-     [](Scenario& s) { s.Tap(100, plat::VK_CONTROL); }, nullptr},
-    {"a level, its clock about to run out", MODE_LEVEL, HELP_LEVEL, 1500, true,
-     [](Scenario& s) { s.Tap(100, plat::VK_CONTROL).Tap(300, plat::VK_RETURN).Tap(500, plat::VK_SPACE); },
+    {"the introduction, about to hand over to the menu", MODE_INTRO, HELP_INTRO, 2800, true, Nothing},
+    {"the menu, its prompt about to end", MODE_MENU, HELP_MENU, 1500, true, ToMenu},
+    {"a level, its clock about to run out", MODE_LEVEL, HELP_LEVEL, 1500, true, ToRunningLevel,
      NearTheLevelsTimeLimit},
     {"the end of a level, about to go on to the score", MODE_LEVEL_END, HELP_LEVEL_END, 1400, true,
-     [](Scenario& s) { s.Tap(100, plat::VK_CONTROL).Tap(300, plat::VK_RETURN).Tap(1000, plat::VK_ESCAPE); },
-     nullptr},
+     ToLevelEnd},
     {"the final score, its opening about to end", MODE_FINAL_SCORE, HELP_FINAL_SCORE, 1800, true,
-     [](Scenario& s) { s.Tap(100, plat::VK_CONTROL).Tap(300, plat::VK_RETURN).Tap(1000, plat::VK_ESCAPE); },
-     nullptr},
+     ToLevelEnd},
     {"the best scores, their opening about to end", MODE_BEST_SCORES, HELP_BEST_SCORES, 1100, true,
-     [](Scenario& s) {
-       s.Tap(100, plat::VK_CONTROL);
-       for (int i = 0; i < 5; ++i) s.Tap(200 + 100 * uint64_t(i), plat::VK_DOWN);
-       s.Tap(800, plat::VK_RETURN);
-     },
-     nullptr},
-    {"the learn screen", MODE_LEARN, HELP_LEARN, 700, false,
-     [](Scenario& s) {
-       s.Tap(100, plat::VK_CONTROL);
-       for (int i = 0; i < 3; ++i) s.Tap(200 + 100 * uint64_t(i), plat::VK_DOWN);
-       s.Tap(500, plat::VK_RETURN);
-     },
-     nullptr},
+     ToBestScores},
+    {"the learn screen", MODE_LEARN, HELP_LEARN, 700, false, ToLearn},
     // The test runs within its Enter: the key waits for its end, as every key does, and is
     // then the menu's.
-    {"the speaker test", MODE_MENU, HELP_MENU, 1000, true,
-     [](Scenario& s) { s.Tap(100, plat::VK_CONTROL).Tap(200, plat::VK_DOWN).Tap(300, plat::VK_DOWN).Tap(400, plat::VK_RETURN); },
-     nullptr},
-    {"the send-score screen", MODE_SEND_SCORE, HELP_SEND_SCORE, 900, false,
-     [](Scenario& s) {
-       g_lastScore = 4321;
-       s.Tap(100, plat::VK_CONTROL);
-       for (int i = 0; i < 3; ++i) s.Tap(200 + 100 * uint64_t(i), plat::VK_UP);
-       s.Tap(700, plat::VK_RETURN);
-     },
-     nullptr},
+    {"the speaker test", MODE_MENU, HELP_MENU, 1000, true, ToSpeakerTest},
+    {"the send-score screen", MODE_SEND_SCORE, HELP_SEND_SCORE, 900, false, ToSendScore},
 };
 
 struct Run {
@@ -315,7 +296,7 @@ TEST(HelpKey, LeavesTheLevelsClockRunning) {
     int32_t score[2];
     for (int helped = 0; helped < 2; ++helped) {
       Scenario s(LongHelp());
-      s.Tap(100, plat::VK_CONTROL).Tap(300, plat::VK_RETURN).Tap(500, plat::VK_SPACE);
+      ToRunningLevel(s);
       if (helped) s.Tap(1500, plat::VK_F1);
       // Control held, the clock stopped (the board goes home) and a row turned there and back.
       s.Press(stopAt - 100, plat::VK_CONTROL).Tap(stopAt, plat::VK_SPACE);
@@ -359,25 +340,14 @@ TEST(RepeatKey, SaysTheLastThingAgainWhereverItWasSaid) {
     std::vector<std::string> again;  // the starts from the F2 on, in order
   };
   const Case cases[] = {
-      {"nothing said yet", [](Scenario&) {}, 0, {kIntro}},  // the introduction only starts
-      {"the introduction starts again", [](Scenario&) {}, 1000, {kIntro}},
+      {"nothing said yet", Nothing, 0, {kIntro}},  // the introduction only starts
+      {"the introduction starts again", Nothing, 1000, {kIntro}},
       {"the menu entry",
        [](Scenario& s) { s.Tap(100, plat::VK_CONTROL).Tap(2500, plat::VK_DOWN); }, 3500,
        {"menu\\test_speakers.vgz"}},
-      {"the send-score question",
-       [](Scenario& s) {
-         g_lastScore = 4321;
-         s.Tap(100, plat::VK_CONTROL);
-         for (int i = 0; i < 3; ++i) s.Tap(200 + 100 * uint64_t(i), plat::VK_UP);
-         s.Tap(700, plat::VK_RETURN);
-       },
-       2000, {kSendPrompt}},
-      {"the cell in a level",
-       [](Scenario& s) { s.Tap(100, plat::VK_CONTROL).Tap(300, plat::VK_RETURN); }, 1500,
-       {"level1\\next.vgz", "level1\\1_1.vgz"}},
-      {"the whole final score",
-       [](Scenario& s) { s.Tap(100, plat::VK_CONTROL).Tap(300, plat::VK_RETURN).Tap(1000, plat::VK_ESCAPE); },
-       2500, {kFinalOpening, "score\\0.vgz", kPoints}},
+      {"the send-score question", ToSendScore, 2000, {kSendPrompt}},
+      {"the cell in a level", ToLevel, 1500, {"level1\\next.vgz", "level1\\1_1.vgz"}},
+      {"the whole final score", ToLevelEnd, 2500, {kFinalOpening, "score\\0.vgz", kPoints}},
   };
   for (const Case& c : cases) {
     Scenario s;
@@ -394,9 +364,7 @@ TEST(RepeatKey, SaysTheLastThingAgainWhereverItWasSaid) {
 
 TEST(RepeatKey, SaysTheBestScoreEntryWithAllItsWords) {
   Scenario s;
-  s.Tap(100, plat::VK_CONTROL);
-  for (int i = 0; i < 5; ++i) s.Tap(200 + 100 * uint64_t(i), plat::VK_DOWN);
-  s.Tap(800, plat::VK_RETURN);   // the best scores, of an empty table: one entry of 0
+  ToBestScores(s);
   s.Tap(900, plat::VK_SPACE);    // past the opening to the first entry
   s.Tap(3000, plat::VK_F2);
   s.Start();
