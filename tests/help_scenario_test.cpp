@@ -188,7 +188,7 @@ Run PlayMoment(const Moment& m, int shellKey) {
   s.RunUntil(m.at - 1);
   const int32_t mode = g_mode;
   if (m.justBefore) m.justBefore();
-  s.RunUntil(m.at + kHelpMs + 8000);  // everything the screen says by itself, and more
+  s.RunUntil(m.at + kHelpMs + 5000);  // everything the screens say by themselves afterwards
   Run run{{}, {}, mode};
   for (const testing_support::Heard& h : s.Starts())
     if (h.ms >= m.at) run.starts.push_back(h);
