@@ -91,7 +91,8 @@ void CMainDlg::OnTimer(uint32_t timerId) {
       ReleaseController();
     }
   }
-  if (g_tickEnabled != 0 && timerId == TICK_TIMER_ID) DispatchTick();
+  if (timerId != TICK_TIMER_ID || TickWaitsForPlayersSpeech()) return;
+  if (g_tickEnabled != 0) DispatchTick();
 }
 
 void CMainDlg::OnDestroy() {
@@ -127,8 +128,12 @@ void CMainDlg::HandleEvent(const plat::Event& event) {
         return;
       }
       if (event.vk == plat::VK_F12) {
-        if (m_about.IsOpen()) m_about.Close();
-        else m_about.Open();
+        if (m_about.IsOpen()) {
+          m_about.Close();
+        } else {
+          CutHelp();  // the box speaks too
+          m_about.Open();
+        }
         return;
       }
       if (IsShellKey(event.vk)) {
@@ -139,6 +144,7 @@ void CMainDlg::HandleEvent(const plat::Event& event) {
         m_about.OnKeyDown(event.vk);
         return;
       }
+      EndPlayersSpeechForKey();
       HandleKeyDown(event.vk);
       return;
     case plat::EventType::KeyUp:

@@ -1,5 +1,6 @@
 #include "app/shell_keys.h"
 
+#include "app/dispatch.h"
 #include "app/player_settings.h"
 #include "data/manifest.h"
 #include "menu/intro.h"
@@ -56,6 +57,7 @@ void StepSpeakingRate(int direction) {
   if (g_rateKeySounds[0] == 0 &&
       !LoadSoundSet(g_rateKeySounds, RATE_KEY_SOUND_FILES, RATE_KEY_SOUND_COUNT))
     return;
+  CutHelp();  // muted, it would keep the screens waiting in silence
   MuteSpeech();
   PlayOnce(g_rateKeySounds[rate], plat::PAN_CENTER, plat::VOLUME_FULL);
 }
@@ -95,6 +97,7 @@ void SayHelp() {
 }
 
 void SayAgain() {
+  CutHelp();  // the help again, when it was the last thing said, starts from its beginning
   if (g_mode == MODE_LEVEL) {
     PlayCursorCell();  // as Enter does
   } else if (g_mode == MODE_INTRO) {
@@ -104,7 +107,42 @@ void SayAgain() {
   }
 }
 
+// Says what the player asked for and notes what that starts: the screens wait on it.
+void SayForPlayer(void (*say)()) {
+  BeginNotingStarts();
+  say();
+  EndNotingStarts();
+}
+
+// Held ticks go to the level only: any other screen needs just the next one.
+void GiveHeldTicks() {
+  int32_t held = g_heldLevelTicks;
+  g_heldLevelTicks = 0;
+  while (held-- > 0 && g_mode == MODE_LEVEL && g_tickEnabled != 0) DispatchTick();
+}
+
 }  // namespace
+
+void CutHelp() {
+  for (SoundBuffer help : g_helpSounds)
+    if (IsPlaying(help)) StopSound(help);
+}
+
+bool TickWaitsForPlayersSpeech() {
+  if (IsNotedSoundPlaying()) {
+    if (g_mode == MODE_LEVEL && g_tickEnabled != 0) ++g_heldLevelTicks;
+    return true;
+  }
+  ForgetNotedSounds();
+  GiveHeldTicks();
+  return false;
+}
+
+void EndPlayersSpeechForKey() {
+  CutHelp();
+  ForgetNotedSounds();
+  GiveHeldTicks();
+}
 
 bool IsShellKey(int vk) {
   return vk == plat::VK_F1 || vk == plat::VK_F2 || vk == plat::VK_PRIOR || vk == plat::VK_NEXT ||
@@ -115,10 +153,10 @@ void HandleShellKey(int vk) {
   if (!g_soundDevice) return;  // nothing to hear, nothing to change
   switch (vk) {
     case plat::VK_F1:
-      SayHelp();
+      SayForPlayer(SayHelp);
       return;
     case plat::VK_F2:
-      SayAgain();
+      SayForPlayer(SayAgain);
       return;
     case plat::VK_NEXT:
       Step(&g_musicLevel, -1, MUSIC_LEVEL_TOP, true);

@@ -26,3 +26,13 @@ inline constexpr const char* HELP_SOUND_FILES[HELP_SOUND_COUNT] = {
 // True when vk is a shell key; a press has then been handled.
 bool IsShellKey(int vk);
 void HandleShellKey(int vk);
+
+// What F1 and F2 start is heard whole: while it plays, the screens' ticks wait, so that
+// nothing the game says by itself starts over it, and the screens go on afterwards as they
+// would have. The level's tick is its clock: its ticks are counted meanwhile and given to it
+// the moment the wait ends, so the player's time loses nothing.
+bool TickWaitsForPlayersSpeech();  // at every tick, before the dispatch
+// Before a key press goes to a screen: the help is cut at once and the wait ends.
+void EndPlayersSpeechForKey();
+// Stops the help wherever it is (muted or heard).
+void CutHelp();

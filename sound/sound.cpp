@@ -98,6 +98,7 @@ void Start(SoundBuffer sound, int32_t pan, int32_t volume, bool looped) {
   if (!g_positionalSounds.count(sound)) g_soundDevice->SetPan(voice, pan);
   g_soundDevice->SetVolume(voice, volume);
   g_soundDevice->Play(voice, looped);
+  if (g_notingStarts) g_notedSounds.insert(sound);
 }
 
 uint32_t Status(SoundBuffer sound) {
@@ -120,6 +121,7 @@ void ReleaseSoundDevice() {
   g_musicSounds.clear();
   g_spokenSounds.clear();
   g_speechSounds.clear();
+  g_notedSounds.clear();
 }
 
 SoundBuffer LoadSound(const char* name) { return LoadSoundOfKind(name, false); }
@@ -170,6 +172,7 @@ void ReleaseSound(SoundBuffer& sound) {
   g_musicSounds.erase(sound);
   g_spokenSounds.erase(sound);
   g_speechSounds.erase(sound);
+  g_notedSounds.erase(sound);
   sound = 0;
 }
 
@@ -208,6 +211,21 @@ void MuteSpeech() {
   for (SoundBuffer sound : g_speechSounds)
     if (Status(sound) != 0) g_soundDevice->Mute(VoiceOf(sound));
 }
+
+void BeginNotingStarts() {
+  g_notedSounds.clear();
+  g_notingStarts = true;
+}
+
+void EndNotingStarts() { g_notingStarts = false; }
+
+bool IsNotedSoundPlaying() {
+  for (SoundBuffer sound : g_notedSounds)
+    if (IsPlaying(sound)) return true;
+  return false;
+}
+
+void ForgetNotedSounds() { g_notedSounds.clear(); }
 
 void SetMusicLevel(int32_t level) {
   if (g_soundDevice) g_soundDevice->SetCategoryLevel(plat::SoundCategory::kMusic, level);

@@ -50,6 +50,12 @@ bool IsMusicPlaying();  // a sound of the music category plays looped
 // Cuts off every speech that plays; each plays on unheard until it ends or is started
 // again, so the screens waiting for its end go on as they would have.
 void MuteSpeech();
+// Notes every sound started from BeginNotingStarts (which forgets the earlier ones) to
+// EndNotingStarts: what a key of the player's own made heard, for the screens to wait on.
+void BeginNotingStarts();
+void EndNotingStarts();
+bool IsNotedSoundPlaying();  // one of them plays once
+void ForgetNotedSounds();
 // The player's levels, hundredths of a decibel from the game's own; VOLUME_SILENT is off.
 void SetMusicLevel(int32_t level);
 void SetMasterLevel(int32_t level);

@@ -112,6 +112,7 @@ struct SpeakerTestChannel {
   X(RepeatFunction, g_repeatLast, , nullptr)                                                \
   X(int, g_helpShown, , -1)  /* the screen whose help F1 spoke last */                      \
   X(int, g_placeSaid, , -1)  /* the place the score server gave, as last said */            \
+  X(int32_t, g_heldLevelTicks, , 0)  /* the level's ticks held while F1 or F2 was heard */ \
   X(size_t, g_soundFileBytes, , 0)       /* how much of g_soundFileBuffer the last read gave */
 
 // The last sound file read, head restored; bytes past g_soundFileBytes keep what an earlier,
@@ -134,6 +135,10 @@ extern uint8_t g_soundFileBuffer[SOUND_FILE_BUFFER_SIZE];
   X(std::set<plat::VoiceId>, g_musicSounds, , {})  /* voices of the music category */       \
   X(std::set<plat::VoiceId>, g_speechSounds, , {}) /* voices of the speech category */      \
   X(SoundBuffer, g_helpSounds, [HELP_SOUND_COUNT], {})  /* loaded at the first F1 */         \
+  /* The sounds started while the noting was on (the help's or a repeat's), released ones \
+     forgotten: the screens' ticks wait while one plays. */                                 \
+  X(bool, g_notingStarts, , false)                                                          \
+  X(std::set<SoundBuffer>, g_notedSounds, , {})                                             \
   X(bool, g_controllerEnabled, , false)  /* a controller is set up and polled every tick */ \
   X(uint32_t, g_controllerKeysHeld, , 0)   /* one bit per mapped key it holds down */      \
   X(uint32_t, g_controllerStickHeld, , 0)  /* one bit per arrow the stick alone would hold */ \
