@@ -20,9 +20,9 @@ windows() {
   bash scripts/deps.sh
   bash scripts/windows-deps.sh
 
-  step "Native build: the data and the HRTF table"
+  step "Native build: the data, the HRTF table and the icon"
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build/release -j "$JOBS" --target chimebox_data chimebox_hrtf
+  cmake --build build/release -j "$JOBS" --target chimebox_data chimebox_hrtf chimebox_icons
 
   if [ ! -f build/sdl2-mingw/prefix/lib/libSDL2.a ] || [ ! -f build/sdl2-mingw/prefix/lib/libgtest.a ]; then
     step "SDL2 and GoogleTest for Windows"
