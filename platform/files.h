@@ -26,8 +26,9 @@ std::string SystemExecutablePath();
 // when the system names no such folder.
 std::string SystemSettingsPath();
 // The player's own folders, ending in the separator: on Linux $XDG_DATA_HOME/chimebox/
-// (~/.local/share when unset or relative) and $XDG_CONFIG_HOME/chimebox/ (~/.config); ""
-// when the system names no such folder.
+// (~/.local/share when unset or relative) and $XDG_CONFIG_HOME/chimebox/ (~/.config); on
+// Windows both are %APPDATA%\Chimebox\, beside the settings; "" when the system names no
+// such folder.
 std::string SystemPlayerDataFolder();
 std::string SystemPlayerConfigFolder();
 // Copies the regular file from to a path where nothing is, making the folders on the way:

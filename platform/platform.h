@@ -129,8 +129,9 @@ class Platform {
 
   // ---- The player's own folders, where an installed game keeps the player's files: the
   // data folder ($XDG_DATA_HOME/chimebox/ on Linux, ~/.local/share when that is unset) and
-  // the configuration folder ($XDG_CONFIG_HOME/chimebox/, ~/.config). Each ends in its
-  // separator and may not exist yet; "" when the system names no such folder.
+  // the configuration folder ($XDG_CONFIG_HOME/chimebox/, ~/.config); on Windows both are
+  // %APPDATA%\Chimebox\. Each ends in its separator and may not exist yet; "" when the
+  // system names no such folder.
   virtual std::string PlayerDataFolder() = 0;
   virtual std::string PlayerConfigFolder() = 0;
   // Copies the regular file from to a path where there is nothing yet, making the folders

@@ -3,7 +3,10 @@
 #
 #   package.sh windows   dist/chimebox-<version>-windows-x64.zip: one folder Chimebox/ with
 #                        chimebox.exe (system DLLs only), the data, an empty best.dat,
-#                        config.dat.example, README.txt and the licences of what it carries
+#                        config.dat.example, README.txt and the licences of what it carries;
+#                        and beside it dist/chimebox-<version>-windows-x64-setup.exe, the
+#                        installer (res/windows/chimebox.nsi) of the same files, marked as
+#                        installed
 #   package.sh [deb]     dist/chimebox_<version>_<arch>.deb, the Debian package
 #                        (scripts/package-deb.sh: a Release build from scratch in build/deb)
 #   package.sh server    dist/chimebox-score-server_<version>_<arch>.deb, the score service
@@ -22,9 +25,9 @@ windows() {
   bash scripts/deps.sh
   bash scripts/windows-deps.sh
 
-  step "Native build: the data and the HRTF table"
+  step "Native build: the data, the HRTF table and the icon"
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build/release -j "$JOBS" --target chimebox_data chimebox_hrtf
+  cmake --build build/release -j "$JOBS" --target chimebox_data chimebox_hrtf chimebox_icons
 
   if [ ! -f build/sdl2-mingw/prefix/lib/libSDL2.a ] || [ ! -f build/sdl2-mingw/prefix/lib/libgtest.a ]; then
     step "SDL2 and GoogleTest for Windows"
@@ -72,6 +75,8 @@ windows() {
   cp /usr/share/doc/mingw-w64-common/copyright "$folder/licences/mingw-w64-runtime.txt"
   cp /usr/share/doc/gcc-mingw-w64-base/copyright "$folder/licences/gcc-runtime.txt"
   cp /usr/share/doc/libmysofa1/copyright "$folder/licences/hrtf-data-libmysofa.txt"
+  cp LICENSE "$folder/licences/Chimebox.txt"
+  cp /usr/share/doc/festvox-us-slt-hts/copyright "$folder/licences/speech-voice-festvox-us-slt-hts.txt"
   for f in "$folder"/licences/*.txt; do sed -i 's/\r*$/\r/' "$f"; done
 
   mkdir -p dist
@@ -79,6 +84,28 @@ windows() {
   rm -f "$zip"
   (cd "$stage" && zip -q -r -X "$ROOT/$zip" Chimebox)
   echo "$zip: $(stat -c %s "$zip") bytes, $(unzip -Z1 "$zip" | grep -vc '/$') files"
+
+  step "The installer"
+  local installer program list setup
+  installer=build/windows/installer
+  program=$installer/Chimebox
+  rm -rf "$installer"
+  mkdir -p "$installer"
+  cp -r "$folder" "$program"
+  sed 's/\r*$/\r/' res/windows/installed >"$program/installed"
+  sed 's/\r*$/\r/' LICENSE >"$installer/LICENSE.txt"
+  # The uninstaller removes exactly what was installed: each file, then each folder,
+  # the deepest first.
+  list=$installer/uninstall-list.nsh
+  (cd "$program" &&
+    find . -type f | sort | sed 's|^\./||; s|/|\\|g; s|.*|  Delete "$INSTDIR\\&"|' &&
+    find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|  RMDir "$INSTDIR\\&"|') >"$list"
+  setup="dist/chimebox-$version-windows-x64-setup.exe"
+  rm -f "$setup"
+  makensis -V2 -DVERSION="$version" -DSOURCE="$ROOT/$program" -DICON="$ROOT/build/release/windows/chimebox.ico" \
+    -DLICENSE="$ROOT/$installer/LICENSE.txt" -DFILE_LIST="$ROOT/$list" -DOUTFILE="$ROOT/$setup" \
+    res/windows/chimebox.nsi
+  echo "$setup: $(stat -c %s "$setup") bytes"
 }
 
 case "${1:-deb}" in

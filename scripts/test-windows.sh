@@ -2,7 +2,8 @@
 # The Windows build's part of scripts/test.sh, after the native build (build/release,
 # whose data and tools the cross build uses): SDL2 and GoogleTest cross-built from
 # Debian's sources, the cross build, its suite under Wine (build/windows-ctest.log), the
-# zip, and the smoke test of the zip under Wine and Xvfb. Prints the time of each step.
+# zip and the installer, the smoke test of the zip and the test of the installer (in a
+# prefix of its own) under Wine and Xvfb. Prints the time of each step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
@@ -33,4 +34,5 @@ start=$SECONDS
 echo "   (the suite under Wine: $((SECONDS - start)) s)"
 timed bash scripts/package.sh windows
 timed bash tests/windows/wine_smoke_test.sh dist/chimebox-*-windows-x64.zip build/release/tests/e2e/window_probe
+timed bash tests/windows/wine_installer_test.sh dist/chimebox-*-windows-x64-setup.exe build/release/tests/e2e/window_probe
 wineserver -k 2>/dev/null || true

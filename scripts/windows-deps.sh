@@ -8,6 +8,8 @@ set -euo pipefail
 PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64 wine wine64 zip dpkg-dev googletest
+  # The installer (makensis), and the program's resources read in the installer's test.
+  nsis icoutils
 )
 
 SUDO=""

@@ -166,7 +166,7 @@ bool SdlPlatform::CreateMainWindow(const char* caption, int width, int height,
     std::fprintf(stderr, "Chimebox: no window: %s\n", SDL_GetError());
     return false;
   }
-  if (iconPath) {
+  if (iconPath && !SetProgramIcon(m_window)) {
     if (SurfacePtr icon = LoadBmp(iconPath, nullptr)) SDL_SetWindowIcon(m_window, icon.get());
   }
   // The game reads keys, never text; this keeps input methods out of the way.

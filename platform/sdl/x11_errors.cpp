@@ -39,4 +39,7 @@ void BeforeSdlVideo() {
   if (previous != OnXError) g_previousHandler = previous;
 }
 
+// An X program file carries no icon: the window takes the game's picture.
+bool SetProgramIcon(SDL_Window*) { return false; }
+
 }  // namespace plat

@@ -140,23 +140,72 @@ std::string SystemExecutablePath() {
   return ResolveGamePath(Utf16ToUtf8(name).c_str());
 }
 
-std::string SystemSettingsPath() {
-  // The player's roaming application data: it follows the player from one computer of a
-  // network to the next.
+namespace {
+
+// %APPDATA%\Chimebox\ with '/' separators: the player's roaming application data, which
+// follows the player from one computer of a network to the next. "" when the system names
+// no such folder.
+std::string PlayerFolder() {
   wchar_t* folder = nullptr;
   std::string path;
   if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder)) && folder[0]) {
     path = ResolveGamePath(Utf16ToUtf8(folder).c_str());
-    if (!path.empty()) path += "/Chimebox/settings.ini";
+    if (!path.empty()) path += "/Chimebox/";
   }
   CoTaskMemFree(folder);
   return path;
 }
 
-// The Windows game is portable only: it has no installed data folder for these to serve.
-std::string SystemPlayerDataFolder() { return std::string(); }
-std::string SystemPlayerConfigFolder() { return std::string(); }
-bool SystemCopyToNewFile(const std::string&, const std::string&) { return false; }
+// Makes the folder a file is to be written in, and every folder on the way; false when it
+// cannot be made or something else stands there.
+bool MakeFolderOf(const std::wstring& name) {
+  const size_t slash = name.rfind(L'\\');
+  if (slash == std::wstring::npos || slash == 0) return false;
+  const std::wstring folder = name.substr(0, slash);
+  const int made = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+  if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) return false;
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+std::string SystemSettingsPath() {
+  const std::string folder = PlayerFolder();
+  return folder.empty() ? folder : folder + "settings.ini";
+}
+
+// An installed game keeps best.dat and config.dat beside the settings.
+std::string SystemPlayerDataFolder() { return PlayerFolder(); }
+std::string SystemPlayerConfigFolder() { return PlayerFolder(); }
+
+bool SystemCopyToNewFile(const std::string& from, const std::string& to) {
+  std::wstring name;
+  // A relative name is refused too: SHCreateDirectoryExW takes full paths only.
+  if (!SystemName(to, &name) || !MakeFolderOf(name)) return false;
+  Handle in(OpenForReading(from));
+  if (in.h == INVALID_HANDLE_VALUE) return false;
+  const std::wstring fresh = name + L".new" + std::to_wstring(GetCurrentProcessId());
+  Handle out(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (out.h == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  std::string chunk(65536, '\0');
+  for (;;) {
+    const size_t n = ReadUpTo(in.h, &chunk[0], chunk.size());
+    if (n == 0) break;
+    if (!WriteAll(out.h, chunk.data(), n)) {
+      ok = false;
+      break;
+    }
+  }
+  ok = ok && FlushFileBuffers(out.h);
+  if (!out.Close()) ok = false;
+  // Without MOVEFILE_REPLACE_EXISTING the move fails where anything already is.
+  ok = ok && MoveFileExW(fresh.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH);
+  if (!ok) DeleteFileW(fresh.c_str());
+  return ok;
+}
 
 bool SystemReadWholeFile(const std::string& path, std::string* text, size_t maxBytes) {
   Handle file(OpenForReading(path));
@@ -168,14 +217,7 @@ bool SystemReadWholeFile(const std::string& path, std::string* text, size_t maxB
 
 bool SystemReplaceFile(const std::string& path, const std::string& text) {
   std::wstring name;
-  if (!SystemName(path, &name)) return false;
-  const size_t slash = name.rfind(L'\\');
-  if (slash == std::wstring::npos || slash == 0) return false;
-  const std::wstring folder = name.substr(0, slash);
-  const int made = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-  if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) return false;
-  const DWORD attributes = GetFileAttributesW(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (!SystemName(path, &name) || !MakeFolderOf(name)) return false;
 
   const std::wstring fresh = name + L".new";
   Handle file(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

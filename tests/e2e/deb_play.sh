@@ -26,33 +26,8 @@ t=$(now)
 pause 1.2
 heard "the introduction" "$(at "$t" 0.4)" 0.6
 
-# Into a level from the menu's first entry; a level won: the clock stopped with Control
-# held puts the board in order, and a turn and its inverse solve it.
-key ctrl; pause 0.6
-key Down; pause 1.0
-key Return; pause 0.3
-key space; pause 1.2
-xdotool keydown ctrl; pause 0.1
-key space; pause 1.2
-key Right; pause 0.7
-key Left; pause 0.2
-xdotool keyup ctrl
-pause 6.5
-
-# The table in its stored form: each of the first 100 bytes raised by the key at its
-# offset. Two records of seven bytes: the won score and the empty table's 0.
-[ -f "$best" ] || fail "no $best"
-table=$(od -An -v -tu1 "$best" | awk '
-  BEGIN { split("9 30 6 27 16 8 21 4 24 12", key, " ") }
-  { for (i = 1; i <= NF; i++) { b = ($i - key[n % 10 + 1] + 256) % 256; n++
-      if (n % 7 == 1) text = ""
-      if (b == 0) done = 1; else if (!done) text = text sprintf("%c", b)
-      if (n % 7 == 0) { printf "%s ", text; done = 0 } } }
-  END { if (n % 7) printf "[%d stray bytes]", n % 7 }')
-case "$table" in
-  "1"[0-9][0-9][0-9][0-9]" 0 ") echo "best.dat: $table" ;;
-  *) fail "$best holds [$table], not the won score and 0" ;;
-esac
+win_level
+expect_won_score "$best"
 
 key Escape
 status=0

@@ -55,15 +55,15 @@ start_game() {
   game_pid=$!
 }
 
-# play_game BINARY: the program with SDL's disk audio driver capturing into $audio
-# ($session_dir/audio.raw unless set), once its window shows its picture and has the
-# keyboard focus.
+# play_game BINARY [SECONDS]: the program with SDL's disk audio driver capturing into
+# $audio ($session_dir/audio.raw unless set), once its window shows its picture (within 15
+# seconds unless told) and has the keyboard focus.
 play_game() {
   audio=${audio:-$session_dir/audio.raw}
   export SDL_DISKAUDIOFILE=$audio
   start_game "$1" disk
   local seen window
-  seen=$(wait_picture Chimebox 15) || exit 1
+  seen=$(wait_picture Chimebox "${2:-15}") || exit 1
   window=${seen%% *}
   timeout 5 xdotool windowfocus --sync "$window" || fail "the window cannot take the keyboard focus"
 }
@@ -139,3 +139,44 @@ silent() {
 }
 # at FROM_BYTE SECONDS: the byte of the capture SECONDS after FROM_BYTE.
 at() { awk -v b="$1" -v s="$2" -v r=$((48000 * 2 * 4)) 'BEGIN { printf "%d", b + s * r }'; }
+
+# win_level: from the introduction, into a level by the menu's first entry, and the level
+# won: the clock stopped with Control held puts the board in order, and a turn and its
+# inverse solve it. Returns once the game-over words and the score have been said.
+win_level() {
+  key ctrl; pause 0.6
+  key Down; pause 1.0
+  key Return; pause 0.3
+  key space; pause 1.2
+  xdotool keydown ctrl; pause 0.1
+  key space; pause 1.2
+  key Right; pause 0.7
+  key Left; pause 0.2
+  xdotool keyup ctrl
+  pause 6.5
+}
+
+# expect_won_score FILE: the best.dat holds two records, the won score and the empty
+# table's 0.
+expect_won_score() {
+  [ -f "$1" ] || fail "no $1"
+  local table
+  table=$(best_scores "$1")
+  case "$table" in
+    "1"[0-9][0-9][0-9][0-9]" 0 ") echo "$1: $table" ;;
+    *) fail "$1 holds [$table], not the won score and 0" ;;
+  esac
+}
+
+# best_scores FILE: the scores a best.dat holds, each followed by a blank, decoded from its
+# stored form: each of the first 100 bytes raised by the key at its offset, records of
+# seven bytes.
+best_scores() {
+  od -An -v -tu1 "$1" | awk '
+    BEGIN { split("9 30 6 27 16 8 21 4 24 12", key, " ") }
+    { for (i = 1; i <= NF; i++) { b = ($i - key[n % 10 + 1] + 256) % 256; n++
+        if (n % 7 == 1) text = ""
+        if (b == 0) done = 1; else if (!done) text = text sprintf("%c", b)
+        if (n % 7 == 0) { printf "%s ", text; done = 0 } } }
+    END { if (n % 7) printf "[%d stray bytes]", n % 7 }'
+}

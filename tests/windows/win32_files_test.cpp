@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -164,15 +165,21 @@ TEST_F(Win32FilesTest, SettingsAreReplacedWholeInFoldersMadeOnTheWay) {
   EXPECT_FALSE(plat::SystemReadWholeFile(folder_ + "Menu", &text, 100));  // a folder
 }
 
-TEST(Win32SettingsPath, IsInThePlayersRoamingApplicationData) {
-  const std::string path = plat::SystemSettingsPath();
+// The settings, and an installed game's best.dat and config.dat beside them.
+TEST(Win32PlayerFolders, AreChimeboxInThePlayersRoamingApplicationData) {
   wchar_t appData[MAX_PATH + 1] = {};
   ASSERT_GT(GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH + 1), 0u);
-  const std::string expected = plat::ResolveGamePath(Utf8(appData).c_str()) + "/Chimebox/settings.ini";
-  std::string lower = path, lowerExpected = expected;
-  for (std::string* s : {&lower, &lowerExpected})
-    for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  EXPECT_EQ(lower, lowerExpected);
+  const std::string folder = plat::ResolveGamePath(Utf8(appData).c_str()) + "/Chimebox/";
+  const std::pair<std::string, std::string> cases[] = {
+      {plat::SystemSettingsPath(), folder + "settings.ini"},
+      {plat::SystemPlayerDataFolder(), folder},
+      {plat::SystemPlayerConfigFolder(), folder},
+  };
+  for (auto [path, expected] : cases) {
+    for (std::string* s : {&path, &expected})
+      for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(path, expected);
+  }
 }
 
 TEST(Win32ExecutablePath, IsTheRunningProgramWithForwardSlashes) {

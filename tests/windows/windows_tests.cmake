@@ -6,8 +6,7 @@
 #   replay_test                   drives the replay tool through a POSIX shell (popen, $?)
 #   settings_test                 takes write permission away with chmod, asks geteuid (the
 #                                 Windows settings file layer is tested in win32_files_test)
-#   player_files_test             lays out an installed game with a symbolic link and tests
-#                                 the Linux player folders; the Windows game is portable only
+#   linux_player_folders_test     the XDG folders (the Windows ones: win32_files_test)
 #   sdl_audio_output_test,
 #   play_and_wait_lost_test       choose SDL's disk driver with setenv and write to /dev/full
 #   tests/net: http_client_test   the libcurl client (the WinINet one has its own tests below)

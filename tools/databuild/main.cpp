@@ -1,7 +1,8 @@
 // chimebox-databuild <output-folder>: makes every file data/manifest.txt lists (the
 // recordings the game plays and the pictures its window shows) beside the game's
 // executable, after checking that the list holds every sound the game loads.
-// chimebox-databuild --icons <folder>: the icon for the desktop's menus.
+// chimebox-databuild --icons <folder> <file.ico>: the icon for the desktop's menus, and the
+// Windows program's icon.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -126,8 +127,9 @@ int Build(const fs::path& folder) {
 }  // namespace
 
 // The desktop's icons, in the icon theme's folders: <size>x<size>/apps/chimebox.png, and
-// scalable/apps/chimebox.svg.
-int BuildIcons(const fs::path& folder) {
+// scalable/apps/chimebox.svg; and the Windows program's, in the sizes Explorer, the
+// taskbar and Alt+Tab ask for.
+int BuildIcons(const fs::path& folder, const fs::path& ico) {
   for (int size : {48, 128}) {
     const std::string name = std::to_string(size) + "x" + std::to_string(size);
     fs::create_directories(folder / name / "apps");
@@ -135,17 +137,19 @@ int BuildIcons(const fs::path& folder) {
   }
   fs::create_directories(folder / "scalable" / "apps");
   WriteIconSvg((folder / "scalable" / "apps" / "chimebox.svg").string());
+  if (ico.has_parent_path()) fs::create_directories(ico.parent_path());
+  WriteIconIco(ico.string(), {16, 24, 32, 48, 256});
   return 0;
 }
 
 int main(int argc, char** argv) {
-  const bool icons = argc == 3 && std::string(argv[1]) == "--icons";
+  const bool icons = argc == 4 && std::string(argv[1]) == "--icons";
   if (argc != 2 && !icons) {
-    std::fprintf(stderr, "usage: %s <output-folder>\n       %s --icons <icon-theme-folder>\n", argv[0], argv[0]);
+    std::fprintf(stderr, "usage: %s <output-folder>\n       %s --icons <icon-theme-folder> <file.ico>\n", argv[0], argv[0]);
     return 2;
   }
   try {
-    return icons ? BuildIcons(argv[2]) : Build(argv[1]);
+    return icons ? BuildIcons(argv[2], argv[3]) : Build(argv[1]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "chimebox-databuild: %s\n", e.what());
     return 1;

@@ -252,6 +252,77 @@ void WriteIconSvg(const std::string& path) {
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + path);
 }
 
+namespace {
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
+  bytes->insert(bytes->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// One image of an icon file: PNG for 256 pixels (as Windows' own icons carry it), below
+// that the classic form every reader takes: a 32-bit BMP body of twice the height, rows
+// bottom-up, straight (not premultiplied) alpha, then the 1-bit mask of the clear pixels.
+std::vector<uint8_t> IconImage(int size) {
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size), cairo_surface_destroy);
+  Context cr(cairo_create(surface.get()), cairo_destroy);
+  CheckDrawn(cr.get(), "the Windows icon", [&](cairo_t* c) { DrawIcon(c, size); });
+  cairo_surface_flush(surface.get());
+  std::vector<uint8_t> bytes;
+  if (size >= 256) {
+    if (cairo_surface_write_to_png_stream(surface.get(), AppendBytes, &bytes) != CAIRO_STATUS_SUCCESS)
+      throw std::runtime_error("cannot encode the Windows icon");
+    return bytes;
+  }
+  const size_t maskRow = ((static_cast<size_t>(size) + 31) / 32) * 4;
+  const size_t pixelBytes = static_cast<size_t>(size) * size * 4;
+  bytes.assign(40 + pixelBytes + maskRow * size, 0);
+  Put32(bytes, 0, 40);
+  Put32(bytes, 4, size);
+  Put32(bytes, 8, 2 * size);  // the colours and the mask, one above the other
+  Put16(bytes, 12, 1);
+  Put16(bytes, 14, 32);
+  Put32(bytes, 20, static_cast<uint32_t>(pixelBytes + maskRow * size));
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  const uint8_t* pixels = cairo_image_surface_get_data(surface.get());
+  for (int y = 0; y < size; ++y) {
+    const uint32_t* src = reinterpret_cast<const uint32_t*>(pixels + stride * y);
+    uint8_t* dst = bytes.data() + 40 + static_cast<size_t>(size) * 4 * (size - 1 - y);
+    uint8_t* mask = bytes.data() + 40 + pixelBytes + maskRow * (size - 1 - y);
+    for (int x = 0; x < size; ++x) {
+      const uint32_t alpha = src[x] >> 24;
+      for (int channel = 0; channel < 3; ++channel) {
+        const uint32_t premultiplied = (src[x] >> (8 * channel)) & 0xff;
+        dst[x * 4 + channel] = static_cast<uint8_t>(alpha ? (premultiplied * 255 + alpha / 2) / alpha : 0);
+      }
+      dst[x * 4 + 3] = static_cast<uint8_t>(alpha);
+      if (alpha == 0) mask[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+void WriteIconIco(const std::string& path, const std::vector<int>& sizes) {
+  std::vector<uint8_t> file(6 + 16 * sizes.size(), 0);
+  Put16(file, 2, 1);  // an icon, not a cursor
+  Put16(file, 4, static_cast<uint32_t>(sizes.size()));
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const std::vector<uint8_t> image = IconImage(sizes[i]);
+    const size_t entry = 6 + 16 * i;
+    file[entry] = file[entry + 1] = static_cast<uint8_t>(sizes[i] >= 256 ? 0 : sizes[i]);  // 0: 256
+    Put16(file, entry + 4, 1);
+    Put16(file, entry + 6, 32);
+    Put32(file, entry + 8, static_cast<uint32_t>(image.size()));
+    Put32(file, entry + 12, static_cast<uint32_t>(file.size()));
+    file.insert(file.end(), image.begin(), image.end());
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
 void WritePicture(const std::string& path, const std::string& generator, const std::string& version) {
   if (generator == "title") {
     Picture(path, TITLE_WIDTH, TITLE_HEIGHT, DrawTitle);

@@ -1,9 +1,10 @@
 // The pictures the window shows, drawn at build time and written as 24-bit BMP files:
 // the title picture, the icon in two sizes and the About box; and the icon for the
-// desktop's menus.
+// desktop's menus and for the Windows program.
 #pragma once
 
 #include <string>
+#include <vector>
 
 constexpr int TITLE_WIDTH = 215;
 constexpr int TITLE_HEIGHT = 228;
@@ -17,3 +18,5 @@ void WritePicture(const std::string& path, const std::string& generator, const s
 // The icon as the desktop's icon theme takes it: a square PNG of size pixels, or SVG.
 void WriteIconPng(const std::string& path, int size);
 void WriteIconSvg(const std::string& path);
+// The icon as a Windows program carries it: one .ico file holding each size, in pixels.
+void WriteIconIco(const std::string& path, const std::vector<int>& sizes);
