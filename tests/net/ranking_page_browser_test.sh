@@ -9,15 +9,9 @@ work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-command -v node >/dev/null || fail "node is not installed (scripts/deps.sh)"
-[ -x /usr/bin/chromium ] || fail "chromium is not installed (scripts/deps.sh)"
-mkdir -p "$work"
-cp "$here/ranking_page/package.json" "$here/ranking_page/check.mjs" "$work/"
-if ! cmp -s "$work/package.json" "$work/node_modules/.installed-from" 2>/dev/null; then
-  (cd "$work" && npm install --no-audit --no-fund --loglevel=error >npm.log 2>&1) ||
-    fail "npm install: $(tail -n 5 "$work/npm.log")"
-  cp "$work/package.json" "$work/node_modules/.installed-from"
-fi
+source "$here/browser_tools.sh"
+install_browser_tools "$work" || exit 1
+cp "$here/ranking_page/check.mjs" "$work/"
 
 session=$(mktemp -d /tmp/chimebox-ranking.XXXXXX)
 server_pid=

@@ -20,6 +20,8 @@ struct HttpRequest {
   std::string path;    // the target before '?', as sent
   Params params;       // the query, percent-decoded, '+' as a blank
   std::string peer;    // the client's address, without the port
+  std::string acceptEncoding;  // the Accept-Encoding and If-None-Match headers, as sent
+  std::string ifNoneMatch;
 };
 
 struct HttpResponse {
