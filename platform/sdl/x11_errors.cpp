@@ -39,4 +39,6 @@ void BeforeSdlVideo() {
   if (previous != OnXError) g_previousHandler = previous;
 }
 
+bool WatchAudioOutput() { return true; }
+
 }  // namespace plat

@@ -5,4 +5,6 @@ namespace plat {
 
 void BeforeSdlVideo() {}
 
+bool WatchAudioOutput() { return true; }
+
 }  // namespace plat
