@@ -1,4 +1,4 @@
-# Sourced by the browser tests: Debian's node and chromium checked, and playwright-core and
+# Sourced by the browser tests and benchmarks: Debian's node and chromium checked, and playwright-core and
 # axe-core installed from the npm registry into WORK (once, again when package.json changes).
 #   install_browser_tools WORK
 install_browser_tools() {
@@ -13,4 +13,21 @@ install_browser_tools() {
       { echo "FAIL: npm install: $(tail -n 5 "$work/npm.log")" >&2; return 1; }
     cp "$work/package.json" "$work/node_modules/.installed-from"
   fi
+}
+
+# Starts the score server on a free port with its database in SESSION and any further
+# options; sets server_pid and port. The caller stops it (kill "$server_pid").
+#   start_score_server SCORE_SERVER SESSION [OPTION...]
+start_score_server() {
+  local server=$1 session=$2
+  shift 2
+  "$server" --listen 127.0.0.1:0 --db "$session/scores.db" --max-per-minute 0 "$@" \
+    >"$session/server.out" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 200); do
+    [ -s "$session/server.out" ] && break
+    sleep 0.05
+  done
+  port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$session/server.out")
+  [ -n "$port" ] || { echo "FAIL: the score server did not start: $(cat "$session/server.out")" >&2; return 1; }
 }

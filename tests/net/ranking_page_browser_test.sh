@@ -21,14 +21,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$score_server" --listen 127.0.0.1:0 --db "$session/scores.db" --max-per-minute 0 \
-  >"$session/server.out" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  [ -s "$session/server.out" ] && break
-  sleep 0.05
-done
-port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$session/server.out")
-[ -n "$port" ] || fail "the score server did not start: $(cat "$session/server.out")"
+start_score_server "$score_server" "$session" || exit 1
 
 node "$work/check.mjs" "$port" "$work/ranking_page.png"
