@@ -22,13 +22,18 @@ JOBS=${JOBS:-$(nproc)}
 
 step() { echo "== $* ($(date -u +%T))"; }
 
-windows() {
-  bash scripts/deps.sh
-  bash scripts/windows-deps.sh
-
+# The data and the HRTF table, built natively in build/release: the same bytes for every
+# system.
+native_data() {
   step "Native build: the data and the HRTF table"
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build/release -j "$JOBS" --target chimebox_data chimebox_hrtf
+}
+
+windows() {
+  bash scripts/deps.sh
+  bash scripts/windows-deps.sh
+  native_data
 
   if [ ! -f build/sdl2-mingw/prefix/lib/libSDL2.a ] || [ ! -f build/sdl2-mingw/prefix/lib/libgtest.a ]; then
     step "SDL2 and GoogleTest for Windows"
@@ -88,10 +93,7 @@ windows() {
 web() {
   bash scripts/deps.sh
   bash scripts/web-deps.sh
-
-  step "Native build: the data and the HRTF table"
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build/release -j "$JOBS" --target chimebox_data chimebox_hrtf
+  native_data
 
   # Debian's emscripten with Debian's python, whatever else comes first on the PATH.
   export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}

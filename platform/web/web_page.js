@@ -74,6 +74,7 @@ Module.chimebox = (function () {
     await Promise.all(workers);
   }
   var startupFetched = null;
+  var backgroundFetched = null;
   function fetchStartup() {
     startupFetched = fetchAll(Array.from(files.values()).filter(function (e) {
       return /^(menu|score)\//i.test(e.name) && !otherRate.test(e.name);
@@ -100,7 +101,9 @@ Module.chimebox = (function () {
       var entry = files.get(path.slice(dataFolder.length).toLowerCase());
       return entry ? fetchEntry(entry) : Promise.resolve();
     },
-    startBackground: function () { fetchInBackground(); },
+    startBackground: function () { backgroundFetched = fetchInBackground(); },
+    // Resolves once every data file is here (for tests: the game then never waits).
+    whenAllFetched: function () { return backgroundFetched || Promise.resolve(); },
     // Every write of the player's files reaches IndexedDB before the game goes on; one
     // sync at a time, in order.
     persist: function () {

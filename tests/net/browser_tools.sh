@@ -15,12 +15,15 @@ install_browser_tools() {
   fi
 }
 
-# Starts the score server on a free port with its database in SESSION and any further
-# options; sets server_pid and port. The caller stops it (kill "$server_pid").
-#   start_score_server SCORE_SERVER SESSION [OPTION...]
+# Starts the score server on a free port, with its database in a temporary folder of its
+# own ($session) and any further options; sets server_pid and port, and stops the server
+# and removes the folder when the calling script exits.
+#   start_score_server SCORE_SERVER [OPTION...]
 start_score_server() {
-  local server=$1 session=$2
-  shift 2
+  local server=$1
+  shift
+  session=$(mktemp -d /tmp/chimebox-browser.XXXXXX)
+  trap stop_score_server EXIT
   "$server" --listen 127.0.0.1:0 --db "$session/scores.db" --max-per-minute 0 "$@" \
     >"$session/server.out" 2>&1 &
   server_pid=$!
@@ -30,4 +33,10 @@ start_score_server() {
   done
   port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$session/server.out")
   [ -n "$port" ] || { echo "FAIL: the score server did not start: $(cat "$session/server.out")" >&2; return 1; }
+}
+
+stop_score_server() {
+  if [ -n "${server_pid:-}" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
+  server_pid=
+  [ -n "${session:-}" ] && rm -rf "$session"
 }

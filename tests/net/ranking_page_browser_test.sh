@@ -13,14 +13,6 @@ source "$here/browser_tools.sh"
 install_browser_tools "$work" || exit 1
 cp "$here/ranking_page/check.mjs" "$work/"
 
-session=$(mktemp -d /tmp/chimebox-ranking.XXXXXX)
-server_pid=
-cleanup() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
-  rm -rf "$session"
-}
-trap cleanup EXIT
-
-start_score_server "$score_server" "$session" || exit 1
+start_score_server "$score_server" || exit 1
 
 node "$work/check.mjs" "$port" "$work/ranking_page.png"

@@ -17,14 +17,6 @@ install_browser_tools "$work" || exit 1
 cp "$here/play_page/check.mjs" "$work/play_check.mjs"
 command -v sqlite3 >/dev/null || fail "sqlite3 is not installed (scripts/deps.sh)"
 
-session=$(mktemp -d /tmp/chimebox-play.XXXXXX)
-server_pid=
-cleanup() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
-  rm -rf "$session"
-}
-trap cleanup EXIT
-
-start_score_server "$score_server" "$session" --web "$web" || exit 1
+start_score_server "$score_server" --web "$web" || exit 1
 
 node "$work/play_check.mjs" "$port" "$session/scores.db" "$work/play_page.png"

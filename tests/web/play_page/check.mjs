@@ -155,7 +155,10 @@ try {
   await page.focus('#game');
 
   // A level, won as the desktop test wins it: the clock stopped with Control held puts
-  // the board back, and a turn and its inverse solve it.
+  // the board back, and a turn and its inverse solve it. The turns are timed, so the data
+  // is all fetched first: a level's first start reads its sounds, which would hold the
+  // keys back and let them in at once.
+  await page.evaluate(() => Module.chimebox.whenAllFetched());
   await press(page, ['ArrowDown', 'Enter'], 300);
   await pause(1500);
   await press(page, [' '], 1200);
