@@ -84,15 +84,24 @@ try {
     await page.waitForFunction(() => window.chimeboxTiming.sound !== undefined, null, { timeout: 60000 });
     const t = await page.evaluate(() => {
       const timing = window.chimeboxTiming;
-      const before = performance.getEntriesByType('resource').concat(performance.getEntriesByType('navigation'))
-        .filter(e => e.responseEnd <= timing.sound).reduce((sum, e) => sum + e.transferSize, 0);
+      const entries = performance.getEntriesByType('resource').concat(performance.getEntriesByType('navigation'))
+        .filter(e => e.responseEnd <= timing.sound);
+      const before = entries.reduce((sum, e) => sum + e.transferSize, 0);
+      // By folder of the data (the page's own files under "page").
+      const byFolder = {};
+      for (const e of entries) {
+        const m = /\/data\/([^/]+)\//.exec(e.name);
+        const key = m ? m[1] : 'page';
+        byFolder[key] = (byFolder[key] || 0) + e.transferSize;
+      }
       const c = timing.context;
-      return { prompt: timing.prompt, sound: timing.sound - timing.key, bytes: before,
+      return { prompt: timing.prompt, sound: timing.sound - timing.key, bytes: before, byFolder,
                audio: { sampleRate: c.sampleRate, baseLatency: c.baseLatency, outputLatency: c.outputLatency } };
     });
     figures.prompt.push(t.prompt);
     figures.sound.push(t.sound);
     figures.bytes.push(t.bytes);
+    figures.byFolder = t.byFolder;
     audio = t.audio;
     await context.close();
   }
@@ -106,4 +115,5 @@ console.log(`runs: ${runs}, throttled to 20 Mbit/s down, 40 ms latency, first vi
 console.log(`navigation to the prompt: median ${f(promptMs)} ms (goal 1500); baseline (the same files fetched at once) ${f(baselineMs)} ms; ratio ${(promptMs / baselineMs).toFixed(2)}`);
 console.log(`start key to the introduction's first mixed callback: median ${f(median(figures.sound))} ms (goal 500), all ${figures.sound.map(f).join(' ')}`);
 console.log(`bytes transferred before the introduction: median ${(median(figures.bytes) / 1e6).toFixed(2)} MB (goal 4)`);
+console.log(`  of which, in the last run: ${Object.entries(figures.byFolder).map(([k, v]) => `${k} ${(v / 1e6).toFixed(2)} MB`).join(', ')}`);
 console.log(`AudioContext: sampleRate ${audio.sampleRate} Hz, baseLatency ${(audio.baseLatency * 1000).toFixed(1)} ms, outputLatency ${(audio.outputLatency * 1000).toFixed(1)} ms`);

@@ -80,8 +80,14 @@ Module.chimebox = (function () {
       return /^(menu|score)\//i.test(e.name) && !otherRate.test(e.name);
     }), 6);
   }
+  // The rest waits until the game has asked for nothing for a second (its start-up reads
+  // come one after another), so that it never slows what the game waits for.
+  var lastAsked = 0;
   async function fetchInBackground() {
     await startupFetched;
+    while (performance.now() - lastAsked < 1000) {
+      await new Promise(function (resolve) { setTimeout(resolve, 250); });
+    }
     var rest = Array.from(files.values()).filter(function (e) { return !e.loaded; });
     var rank = function (e) { return otherRate.test(e.name) ? 1 : 0; };
     rest.sort(function (a, b) { return rank(a) - rank(b); });
@@ -99,7 +105,9 @@ Module.chimebox = (function () {
       path = PATH.normalize(path.replace(/\\/g, '/'));
       if (!path.startsWith(dataFolder)) return Promise.resolve();
       var entry = files.get(path.slice(dataFolder.length).toLowerCase());
-      return entry ? fetchEntry(entry) : Promise.resolve();
+      if (!entry) return Promise.resolve();
+      lastAsked = performance.now();
+      return fetchEntry(entry).then(function () { lastAsked = performance.now(); });
     },
     startBackground: function () { backgroundFetched = fetchInBackground(); },
     // Resolves once every data file is here (for tests: the game then never waits).
