@@ -62,9 +62,11 @@ bool WebPlatform::CopyToNewFile(const char* from, const char* to) {
   const std::string target = ResolveGamePath(to);
   struct stat st;
   if (target.empty() || ::stat(target.c_str(), &st) == 0) return false;
+  // One byte more than allowed is read, so that a larger file is refused, never cut.
   std::string bytes;
-  return SystemReadWholeFile(ResolveGamePath(from), &bytes, kMaxCopyBytes) &&
-         SystemReplaceFile(target, bytes) && PersistPlayerFiles();
+  return SystemReadWholeFile(ResolveGamePath(from), &bytes, kMaxCopyBytes + 1) &&
+         bytes.size() <= kMaxCopyBytes && SystemReplaceFile(target, bytes) &&
+         PersistPlayerFiles();
 }
 
 }  // namespace plat
