@@ -2,7 +2,7 @@
 // DevTools protocol (20 Mbit/s down, 40 ms latency), each run a first visit (a fresh
 // context: no cache, no storage): navigation to the prompt, the start key to the first
 // audio callback that mixes the introduction, and the bytes transferred before it. Also
-// the AudioContext's rate and latencies. Baseline, measured in the same run and the same
+// the AudioContext's rate and latencies; in the last run, key to sound in a level. Baseline, measured in the same run and the same
 // conditions: a page of the same origin fetching, all at once, the files the prompt waits
 // for (the page, its scripts, the program, the data folder's own files).
 //
@@ -18,8 +18,10 @@ const throttle = { offline: false, latency: 40, downloadThroughput: 20e6 / 8, up
 // first callback of the page's ScriptProcessorNode (SDL's output) that mixes a sample.
 function instrument() {
   window.chimeboxTiming = {};
+  window.chimeboxTiming.keys = [];
   document.addEventListener('keydown', e => {
     if (window.chimeboxTiming.key === undefined) window.chimeboxTiming.key = e.timeStamp;
+    window.chimeboxTiming.keys.push(e.timeStamp);
   }, true);
   const setter = Object.getOwnPropertyDescriptor(AudioNode.prototype, 'onaudioprocess') ||
                  Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
@@ -27,13 +29,19 @@ function instrument() {
     configurable: true,
     set(callback) {
       window.chimeboxTiming.context = this.context;
+      window.chimeboxTiming.onsets = [];
+      window.chimeboxTiming.frames = this.bufferSize;
+      let wasLoud = false;
       setter.set.call(this, function (event) {
         callback.call(this, event);
-        if (window.chimeboxTiming.sound !== undefined) return;
         const out = event.outputBuffer.getChannelData(0);
-        for (let i = 0; i < out.length; ++i) {
-          if (Math.abs(out[i]) > 1e-4) { window.chimeboxTiming.sound = performance.now(); break; }
-        }
+        let loud = false;
+        for (let i = 0; i < out.length && !loud; ++i) loud = Math.abs(out[i]) > 1e-4;
+        const now = performance.now();
+        if (loud && window.chimeboxTiming.sound === undefined) window.chimeboxTiming.sound = now;
+        // A sound starting out of silence: the callback that first mixes it.
+        if (loud && !wasLoud) window.chimeboxTiming.onsets.push(now);
+        wasLoud = loud;
       });
     },
     get() { return setter.get.call(this); },
@@ -56,6 +64,10 @@ async function throttledPage() {
   return { context, page };
 }
 
+const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
+const presses = 20;
+let keyToSound = [];
+let bufferFrames = 0;
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const figures = { prompt: [], sound: [], bytes: [], baseline: [] };
 let audio = null;
@@ -103,6 +115,27 @@ try {
     figures.bytes.push(t.bytes);
     figures.byFolder = t.byFolder;
     audio = t.audio;
+    if (run === runs - 1) {
+      // Key to sound: in a level before its clock runs, each arrow plays the cell it
+      // reaches out of silence. The keys' time stamps against the callbacks that first mix
+      // their sounds.
+      await page.evaluate(() => Module.chimebox.whenAllFetched());
+      for (const key of ['Control', 'ArrowDown', 'Enter']) { await page.keyboard.press(key); await pause(400); }
+      await pause(2500);
+      const from = await page.evaluate(() => window.chimeboxTiming.keys.length);
+      for (let i = 0; i < presses; ++i) {
+        await page.keyboard.press(i % 2 ? 'ArrowLeft' : 'ArrowRight');
+        await pause(1500);
+      }
+      keyToSound = await page.evaluate(n => {
+        const timing = window.chimeboxTiming;
+        return timing.keys.slice(n).map(k => {
+          const onset = timing.onsets.find(t => t >= k);
+          return onset === undefined ? Infinity : onset - k;
+        });
+      }, from);
+      bufferFrames = await page.evaluate(() => window.chimeboxTiming.frames);
+    }
     await context.close();
   }
 } finally {
@@ -116,4 +149,8 @@ console.log(`navigation to the prompt: median ${f(promptMs)} ms (goal 1500); bas
 console.log(`start key to the introduction's first mixed callback: median ${f(median(figures.sound))} ms (goal 500), all ${figures.sound.map(f).join(' ')}`);
 console.log(`bytes transferred before the introduction: median ${(median(figures.bytes) / 1e6).toFixed(2)} MB (goal 4)`);
 console.log(`  of which, in the last run: ${Object.entries(figures.byFolder).map(([k, v]) => `${k} ${(v / 1e6).toFixed(2)} MB`).join(', ')}`);
+const sorted = [...keyToSound].sort((a, b) => a - b);
+const p99 = sorted[Math.min(sorted.length - 1, Math.ceil(0.99 * sorted.length) - 1)];
+const bufferMs = bufferFrames / audio.sampleRate * 1000;
+console.log(`key to sound in the page (${sorted.length} arrows in a level, key event time stamp to the callback that first mixes its sound): median ${median(sorted).toFixed(1)} ms, p99 ${p99.toFixed(1)} ms; goal: one callback buffer (${bufferFrames} frames, ${bufferMs.toFixed(1)} ms) + 5 ms = ${(bufferMs + 5).toFixed(1)} ms`);
 console.log(`AudioContext: sampleRate ${audio.sampleRate} Hz, baseLatency ${(audio.baseLatency * 1000).toFixed(1)} ms, outputLatency ${(audio.outputLatency * 1000).toFixed(1)} ms`);
