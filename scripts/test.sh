@@ -36,6 +36,9 @@ bash tests/e2e/deb_test.sh build/release build/release/tests/e2e/window_probe ||
 part "Windows: cross build, the suite under Wine, the zip, the smoke test"
 JOBS=$JOBS bash scripts/test-windows.sh
 
+part "Browser: the build, its package, the page played in chromium from the score server"
+JOBS=$JOBS bash scripts/test-web.sh
+
 part "Build and test (address and undefined sanitizers)"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCHIMEBOX_SANITIZE=ON -DCHIMEBOX_BENCH=OFF >/dev/null
 cmake --build build/sanitize -j "$JOBS"

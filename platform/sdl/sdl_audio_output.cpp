@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/sdl/window_system.h"
+
 namespace plat {
 namespace {
 
@@ -28,8 +30,11 @@ constexpr const char* kDrivers = "pipewire,pulseaudio,alsa";
 // about once every two seconds). Its pulseaudio driver makes it the server's whole buffer,
 // which a period leaves so short that the stream ran dry about once a second: two periods
 // cut that tenfold, for 13 ms from key to sound instead of 8.
+// In a browser SDL mixes on the page's own thread, between the game's frames, so a period
+// there must outlast the longest frame: four of them (21 ms).
 Uint16 BufferFrames(const char* driver) {
   if (driver && std::strcmp(driver, "pulseaudio") == 0) return 2 * Mixer::kPeriodFrames;
+  if (driver && std::strcmp(driver, "emscripten") == 0) return 4 * Mixer::kPeriodFrames;
   return Mixer::kPeriodFrames;
 }
 
@@ -55,7 +60,7 @@ SdlAudioOutput::SdlAudioOutput(const std::string& hrtfTablePath)
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(const std::string& hrtfTablePath) {
   std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput(hrtfTablePath));
   if (!output->OpenDevice()) return nullptr;
-  output->supervisor_ = std::thread(&SdlAudioOutput::Supervise, output.get());
+  if (WatchAudioOutput()) output->supervisor_ = std::thread(&SdlAudioOutput::Supervise, output.get());
   return output;
 }
 

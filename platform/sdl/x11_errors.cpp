@@ -42,4 +42,6 @@ void BeforeSdlVideo() {
 // An X program file carries no icon: the window takes the game's picture.
 bool SetProgramIcon(SDL_Window*) { return false; }
 
+bool WatchAudioOutput() { return true; }
+
 }  // namespace plat

@@ -28,4 +28,6 @@ bool SetProgramIcon(SDL_Window* window) {
   return true;
 }
 
+bool WatchAudioOutput() { return true; }
+
 }  // namespace plat

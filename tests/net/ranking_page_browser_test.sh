@@ -9,32 +9,10 @@ work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-command -v node >/dev/null || fail "node is not installed (scripts/deps.sh)"
-[ -x /usr/bin/chromium ] || fail "chromium is not installed (scripts/deps.sh)"
-mkdir -p "$work"
-cp "$here/ranking_page/package.json" "$here/ranking_page/check.mjs" "$work/"
-if ! cmp -s "$work/package.json" "$work/node_modules/.installed-from" 2>/dev/null; then
-  (cd "$work" && npm install --no-audit --no-fund --loglevel=error >npm.log 2>&1) ||
-    fail "npm install: $(tail -n 5 "$work/npm.log")"
-  cp "$work/package.json" "$work/node_modules/.installed-from"
-fi
+source "$here/browser_tools.sh"
+install_browser_tools "$work" || exit 1
+cp "$here/ranking_page/check.mjs" "$work/"
 
-session=$(mktemp -d /tmp/chimebox-ranking.XXXXXX)
-server_pid=
-cleanup() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
-  rm -rf "$session"
-}
-trap cleanup EXIT
-
-"$score_server" --listen 127.0.0.1:0 --db "$session/scores.db" --max-per-minute 0 \
-  >"$session/server.out" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  [ -s "$session/server.out" ] && break
-  sleep 0.05
-done
-port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$session/server.out")
-[ -n "$port" ] || fail "the score server did not start: $(cat "$session/server.out")"
+start_score_server "$score_server" || exit 1
 
 node "$work/check.mjs" "$port" "$work/ranking_page.png"

@@ -33,6 +33,7 @@ const char* Reason(int status) {
   switch (status) {
     case 200: return "OK";
     case 301: return "Moved Permanently";
+    case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
@@ -146,6 +147,8 @@ Parsed ParseRequest(const std::string& in, const HttpLimits& limits) {
 
   long long contentLength = 0;
   bool sawLength = false;
+  std::string acceptEncoding;
+  std::string ifNoneMatch;
   size_t at = lineEnd + 2;
   while (at < headEnd + 2) {
     size_t end = in.find("\r\n", at);
@@ -166,6 +169,10 @@ Parsed ParseRequest(const std::string& in, const HttpLimits& limits) {
     } else if (name == "x-forwarded-for") {
       if (!p.request.forwardedFor.empty()) p.request.forwardedFor += ',';
       p.request.forwardedFor += value;
+    } else if (name == "accept-encoding") {
+      acceptEncoding = value;
+    } else if (name == "if-none-match") {
+      ifNoneMatch = value;
     } else if (name == "transfer-encoding") {
       return refuse(501, "transfer encodings are not taken");
     } else if (name == "connection") {
@@ -185,6 +192,8 @@ Parsed ParseRequest(const std::string& in, const HttpLimits& limits) {
   p.kind = Parsed::kRequest;
   p.consumed = total;
   p.request.method = method;
+  p.request.acceptEncoding = acceptEncoding;
+  p.request.ifNoneMatch = ifNoneMatch;
   size_t question = target.find('?');
   p.request.path = target.substr(0, question);
   if (question != std::string::npos) p.request.params = ParseQuery(target.substr(question + 1));
@@ -484,7 +493,8 @@ class HttpServer::Loop : public std::enable_shared_from_this<HttpServer::Loop> {
     c.inFlight = false;
     std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + Reason(r.status) + "\r\n";
     head += "Content-Type: " + r.contentType + "\r\n";
-    head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+    // A 304 has no body, and the length it would give is the unsent representation's.
+    if (r.status != 304) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
     for (const auto& h : r.headers) head += h.first + ": " + h.second + "\r\n";
     if (c.closeAfter) head += "Connection: close\r\n";
     head += "\r\n";

@@ -21,6 +21,8 @@ struct HttpRequest {
   Params params;       // the query, percent-decoded, '+' as a blank
   std::string peer;    // the client's address, without the port
   std::string forwardedFor;  // X-Forwarded-For, several such headers joined by commas
+  std::string acceptEncoding;  // the Accept-Encoding and If-None-Match headers, as sent
+  std::string ifNoneMatch;
 };
 
 struct HttpResponse {

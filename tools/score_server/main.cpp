@@ -1,7 +1,7 @@
 // chimebox-score-server: the reference score server the game submits to.
 //
 //   chimebox-score-server [--listen HOST:PORT] [--db FILE|postgresql://...]
-//                         [--max-per-minute N] [--threads N] [--trusted-proxy ADDR]...
+//                         [--max-per-minute N] [--threads N] [--trusted-proxy ADDR]... [--web DIR]
 //
 // Listens on 127.0.0.1:8765 and keeps scores in ./chimebox-scores.db unless told otherwise.
 // Port 0 takes any free port; the address in use is printed on the first line of output.
@@ -16,20 +16,22 @@
 #include "tools/score_server/http_server.h"
 #include "tools/score_server/rate_limit.h"
 #include "tools/score_server/score_routes.h"
+#include "tools/score_server/static_files.h"
 #include "tools/score_server/score_store.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: chimebox-score-server [--listen HOST:PORT] [--db FILE|URL] [--max-per-minute N]\n"
-    "                             [--threads N] [--trusted-proxy ADDR]...\n"
+    "                             [--threads N] [--trusted-proxy ADDR]... [--web DIR]\n"
     "  --listen HOST:PORT    address to listen on (default 127.0.0.1:8765; port 0: any free port)\n"
     "  --db FILE             SQLite database of the scores (default chimebox-scores.db)\n"
     "  --db postgresql://... a PostgreSQL database, which any number of servers may share\n"
     "  --max-per-minute N    submissions taken from one address a minute (default 10; 0: no limit)\n"
     "  --threads N           connection threads (default: one per processor)\n"
     "  --trusted-proxy ADDR  a reverse proxy (address or CIDR range; repeatable) whose\n"
-    "                        X-Forwarded-For names the client the rate limit counts\n";
+    "                        X-Forwarded-For names the client the rate limit counts\n"
+    "  --web DIR             serve the game's browser build (DIR) at /chimebox/play/\n";
 
 bool SplitHostPort(const std::string& text, std::string* host, int* port) {
   size_t colon = text.rfind(':');
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
   int maxPerMinute = score_server::DEFAULT_MAX_PER_MINUTE;
   score_server::HttpLimits limits;
   score_server::TrustedProxies proxies;
+  std::string webFolder;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -86,6 +89,8 @@ int main(int argc, char** argv) {
       ok = ParseCount(value, 1000000, &maxPerMinute);
     } else if (arg == "--trusted-proxy") {
       ok = proxies.Add(value);
+    } else if (arg == "--web") {
+      webFolder = value;
     } else if (arg == "--threads") {
       ok = ParseCount(value, 256, &limits.threads) && limits.threads > 0;
     } else {
@@ -115,10 +120,19 @@ int main(int argc, char** argv) {
                  score_server::IsPostgresUrl(db) ? "PostgreSQL" : db.c_str(), error.c_str());
     return 1;
   }
+  std::unique_ptr<score_server::StaticFiles> web;
+  if (!webFolder.empty()) {
+    web = score_server::StaticFiles::Load(webFolder, "/chimebox/play/", &error);
+    if (!web) {
+      std::fprintf(stderr, "chimebox-score-server: --web: %s\n", error.c_str());
+      return 1;
+    }
+  }
   score_server::RateLimiter limiter(maxPerMinute);
   score_server::ScoreRoutes routes(*store, limiter, proxies);
   score_server::HttpServer server(
-      [&routes](const score_server::HttpRequest& req, score_server::Reply reply) {
+      [&routes, &web](const score_server::HttpRequest& req, score_server::Reply reply) {
+        if (web && web->Handle(req, reply)) return;
         routes.Handle(req, std::move(reply));
       },
       limits);

@@ -1,0 +1,199 @@
+// The page's side of the browser's back end (web_platform.cpp, fetch_http.cpp), run before
+// the game's code: the game's data fetched from the server as the game reads it, the
+// player's files in the browser's storage, HTTP to the page's origin. The page
+// (res/web/chimebox-page.js) starts the game with Module.callMain() on its start key.
+var prepareChimebox;
+Module.chimebox = (function () {
+  // Beside index.html: data/files.txt lists every data file ("size path" a line), the
+  // files themselves under data/.
+  var dataUrl = 'data/';
+  var home = '/home/web_user';
+  var dataFolder = '/share/games/chimebox/';
+  var files = new Map();  // lower-case path inside the data folder -> entry
+  var persisting = Promise.resolve();
+  var fetched = 0;
+
+  function fetchEntry(entry) {
+    if (!entry.loaded) {
+      entry.loaded = (async function () {
+        // A file that does not come is waited for as a slow disk would be, never skipped.
+        for (var delay = 250; ; delay = Math.min(2 * delay, 4000)) {
+          try {
+            var response = await fetch(dataUrl + entry.name);
+            if (response.ok) {
+              var bytes = new Uint8Array(await response.arrayBuffer());
+              var slash = entry.name.lastIndexOf('/');
+              if (slash > 0) FS.mkdirTree(dataFolder + entry.name.slice(0, slash));
+              FS.writeFile(dataFolder + entry.name, bytes);
+              fetched += bytes.length;
+              return;
+            }
+          } catch (e) {}
+          await new Promise(function (resolve) { setTimeout(resolve, delay); });
+        }
+      })();
+    }
+    return entry.loaded;
+  }
+
+  // Before the game may start: the list, the player's stored files, and the data folder's
+  // own files (pictures, the HRTF table, the empty best.dat, the installed marker), which
+  // SDL and the mixer read without the platform's wait.
+  async function prepare() {
+    var response = await fetch(dataUrl + 'files.txt', {cache: 'no-cache'});
+    if (!response.ok) throw new Error('data/files.txt: ' + response.status);
+    (await response.text()).split('\n').forEach(function (line) {
+      var m = /^(\d+) (.+)$/.exec(line.trim());
+      if (m && !m[2].split('/').includes('..')) {
+        files.set(m[2].toLowerCase(), {name: m[2], size: +m[1], loaded: null});
+      }
+    });
+    FS.mkdirTree(dataFolder);
+    FS.mkdirTree('/games');
+    FS.mkdirTree(home);
+    FS.mount(IDBFS, {}, home);
+    await new Promise(function (resolve) { FS.syncfs(true, function () { resolve(); }); });
+    var first = [];
+    files.forEach(function (entry) { if (!entry.name.includes('/')) first.push(fetchEntry(entry)); });
+    await Promise.all(first);
+    fetchStartup();
+  }
+
+  // What the game reads before its introduction (the menu's and the scores' words at the
+  // normal rate): fetched while the page waits for its start key, several at a time.
+  // Then the rest, two at a time so that what the game asks for meanwhile comes first:
+  // the normal rate's speech and the music before the other rates.
+  var otherRate = /\.(faster|fastest)\./i;
+  async function fetchAll(entries, parallel) {
+    var next = 0;
+    async function worker() {
+      while (next < entries.length) await fetchEntry(entries[next++]);
+    }
+    var workers = [];
+    for (var i = 0; i < parallel; ++i) workers.push(worker());
+    await Promise.all(workers);
+  }
+  var startupFetched = null;
+  var backgroundFetched = null;
+  function fetchStartup() {
+    startupFetched = fetchAll(Array.from(files.values()).filter(function (e) {
+      return /^(menu|score)\//i.test(e.name) && !otherRate.test(e.name);
+    }), 6);
+  }
+  // The rest waits until the game has asked for nothing for a second (its start-up reads
+  // come one after another), so that it never slows what the game waits for.
+  var lastAsked = 0;
+  async function fetchInBackground() {
+    await startupFetched;
+    while (performance.now() - lastAsked < 1000) {
+      await new Promise(function (resolve) { setTimeout(resolve, 250); });
+    }
+    var rest = Array.from(files.values()).filter(function (e) { return !e.loaded; });
+    var rank = function (e) { return otherRate.test(e.name) ? 1 : 0; };
+    rest.sort(function (a, b) { return rank(a) - rank(b); });
+    await fetchAll(rest, 2);
+  }
+
+  prepareChimebox = prepare;
+  return {
+    home: home,
+    configPath: home + '/.config/chimebox/config.dat',
+    bytesFetched: function () { return fetched; },
+    // The game names the folder from its executable's ("/games/../share/games/chimebox/").
+    setDataFolder: function (folder) { dataFolder = PATH.normalize(folder + '/'); },
+    dataFile: function (path) {
+      path = PATH.normalize(path.replace(/\\/g, '/'));
+      if (!path.startsWith(dataFolder)) return Promise.resolve();
+      var entry = files.get(path.slice(dataFolder.length).toLowerCase());
+      if (!entry) return Promise.resolve();
+      lastAsked = performance.now();
+      return fetchEntry(entry).then(function () { lastAsked = performance.now(); });
+    },
+    startBackground: function () { backgroundFetched = fetchInBackground(); },
+    // Resolves once every data file is here (for tests: the game then never waits).
+    whenAllFetched: function () { return backgroundFetched || Promise.resolve(); },
+    // Every write of the player's files reaches IndexedDB before the game goes on; one
+    // sync at a time, in order.
+    persist: function () {
+      persisting = persisting.then(function () {
+        return new Promise(function (resolve) {
+          FS.syncfs(false, function (error) { resolve(!error); });
+        });
+      });
+      return persisting;
+    },
+    httpGet: async function (url, wantBody, maxBody, connectMs, totalMs, bodyOut, bodyLength) {
+      HEAP32[bodyOut >> 2] = 0;
+      HEAP32[bodyLength >> 2] = 0;
+      // Only the path and query: the score server is the page's own origin.
+      var m = /^[a-z][a-z0-9+.-]*:\/\/[^\/?#]*(.*)$/i.exec(url);
+      var path = m ? m[1] : url;
+      if (path[0] !== '/') path = '/' + path;
+      var abort = new AbortController();
+      var timer = setTimeout(function () { abort.abort(); }, totalMs);
+      var response;
+      try {
+        response = await fetch(location.origin + path,
+                               {cache: 'no-store', redirect: 'manual', signal: abort.signal});
+      } catch (e) {
+        clearTimeout(timer);
+        return 0;
+      }
+      if (!wantBody || !response.body) {
+        clearTimeout(timer);
+        abort.abort();
+        return 2;
+      }
+      var chunks = [];
+      var length = 0;
+      try {
+        var reader = response.body.getReader();
+        while (length < maxBody) {
+          var part = await reader.read();
+          if (part.done) break;
+          chunks.push(part.value);
+          length += part.value.length;
+        }
+        if (length >= maxBody) abort.abort();  // enough: the rest is not read
+      } catch (e) {
+        clearTimeout(timer);
+        return 1;
+      }
+      clearTimeout(timer);
+      length = Math.min(length, maxBody);
+      var pointer = _malloc(length + 1);
+      var at = 0;
+      for (var i = 0; i < chunks.length && at < length; ++i) {
+        var piece = chunks[i].subarray(0, length - at);
+        HEAPU8.set(piece, pointer + at);
+        at += piece.length;
+      }
+      HEAP32[bodyOut >> 2] = pointer;
+      HEAP32[bodyLength >> 2] = length;
+      return 2;
+    },
+    ended: function () { if (Module.onChimeboxEnded) Module.onChimeboxEnded(); },
+    // The page's form: config.dat as the game reads it, four lines.
+    readConfig: function () {
+      try {
+        return FS.readFile(Module.chimebox.configPath, {encoding: 'utf8'}).split('\n').slice(0, 4);
+      } catch (e) {
+        return [];
+      }
+    },
+    writeConfig: function (fields) {
+      var text = fields.map(function (f) { return f.replace(/[\r\n`]/g, ' ') + '\n'; }).join('');
+      FS.mkdirTree(home + '/.config/chimebox');
+      FS.writeFile(Module.chimebox.configPath, text);
+      return Module.chimebox.persist();
+    },
+  };
+})();
+
+// The game may start once the runtime is up, which waits for this.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  addRunDependency('chimebox-prepare');
+  prepareChimebox().then(function () { removeRunDependency('chimebox-prepare'); },
+                         function (error) { if (Module.onChimeboxError) Module.onChimeboxError(error); });
+});

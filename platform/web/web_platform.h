@@ -1,0 +1,26 @@
+// The browser's back end: the SDL one, compiled with emscripten, with what a page changes.
+// The game's data lies on the server and each file is fetched when first read (or before,
+// in the background): a read waits for it as for a slow disk. The player's files live in
+// the browser's storage (IndexedDB, mounted over the home folder), and every write reaches
+// it before the game goes on. The waits give the page its turn (emscripten's Asyncify).
+#pragma once
+
+#include "platform/sdl/sdl_platform.h"
+
+namespace plat {
+
+class WebPlatform : public SdlPlatform {
+ public:
+  WebPlatform();
+  // Tells the page that the game has ended, so that it can offer to start again.
+  ~WebPlatform() override;
+
+  // The installed layout's place: the data is in ../share/games/chimebox/ from it.
+  std::string ExecutablePath() override;
+  long ReadFileHead(const char* path, void* buffer, size_t maxBytes) override;
+  bool WriteFileHead(const char* path, const void* data, size_t bytes) override;
+  bool WritePlayerSettings(const std::string& text) override;
+  bool CopyToNewFile(const char* from, const char* to) override;
+};
+
+}  // namespace plat
