@@ -28,8 +28,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MODEL = "/usr/share/pocketsphinx/model/en-us"
 
 
-def manifest_texts():
-    """The (name, text) of every speech and word entry, continuation lines joined."""
+def manifest_entries():
+    """The (name, kind, text) of every entry, continuation lines joined, {version} kept."""
     entries = []
     with open(os.path.join(ROOT, "data", "manifest.txt"), encoding="utf-8") as f:
         for line in f:
@@ -42,19 +42,33 @@ def manifest_texts():
                 continue
             parts = line.split(None, 2)
             entries.append([parts[0], parts[1], parts[2] if len(parts) > 2 else ""])
-    return [(n, t.replace("{version}", "1.0")) for n, k, t in entries if k in ("speech", "word")]
+    return [tuple(e) for e in entries]
+
+
+def manifest_texts():
+    """The (name, text) of every speech and word entry."""
+    return [(n, t.replace("{version}", "1.0")) for n, k, t in manifest_entries() if k in ("speech", "word")]
+
+
+def scheme_string(text):
+    """text as festival's interpreter reads a string."""
+    return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
+
+
+def run_festival(lines, folder):
+    """One festival process for a script of lines, kept in folder."""
+    script = os.path.join(folder, "all.scm")
+    with open(script, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    subprocess.run(["festival", "-b", script], check=True, stdout=subprocess.DEVNULL)
 
 
 def festival_batch(voice_call, texts, folder):
     """One festival process for every text, as a build would run it."""
     lines = ["(%s)" % voice_call]
     for i, (_, text) in enumerate(texts):
-        quoted = text.replace("\\", "\\\\").replace('"', '\\"')
-        lines.append('(utt.save.wave (SynthText "%s") "%s/%d.wav" \'riff)' % (quoted, folder, i))
-    script = os.path.join(folder, "all.scm")
-    with open(script, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    subprocess.run(["festival", "-b", script], check=True, stdout=subprocess.DEVNULL)
+        lines.append('(utt.save.wave (SynthText %s) "%s/%d.wav" \'riff)' % (scheme_string(text), folder, i))
+    run_festival(lines, folder)
 
 
 def flite_each(voice):
@@ -149,6 +163,35 @@ def wer(texts, hyps):
     return 100.0 * errors / sum(len(words(t)) for _, t in texts)
 
 
+def listen(wavs, rec, snr):
+    """The recogniser's hypotheses for wavs as a listener hears them: 16 kHz, every file at
+    one level with 0.3 s of silence at both ends, then pink noise snr dB below it (None:
+    clean). rec holds the work; a run cut short keeps what it recognised there, as the same
+    files give the same hypotheses."""
+    hyp = os.path.join(rec, "hyp.txt")
+    if os.path.exists(hyp) and recognised(hyp) == len(wavs):
+        return read_hyps(hyp, len(wavs))
+    shutil.rmtree(rec, ignore_errors=True)
+    os.makedirs(rec)
+    out = []
+    for i, w in enumerate(wavs):
+        level = os.path.join(rec, "l%d.wav" % i)
+        sox(w, "-r", "16000", "-b", "16", "-c", "1", level, "pad", "0.3", "0.3", "gain", "-n", "-20")
+        target = os.path.join(rec, "u%d.wav" % i)
+        if snr is None:
+            os.rename(level, target)
+        else:
+            speech_db = rms_db(level)
+            _, n = rate_and_samples(level)
+            noise = os.path.join(rec, "n%d.wav" % i)
+            # -R: the same noise on every run, so that runs compare.
+            sox("-R", "-n", "-r", "16000", "-b", "16", "-c", "1", noise, "synth", "%ds" % n,
+                "pinknoise", "gain", "-n", "%.2f" % (speech_db - snr))
+            sox("-m", level, noise, target)
+        out.append(target)
+    return recognise(out, rec)
+
+
 def main():
     work = sys.argv[1] if len(sys.argv) > 1 else "/tmp/chimebox-voices"
     conditions = [None if a == "clean" else float(a) for a in sys.argv[2:]] or [5.0]
@@ -173,35 +216,10 @@ def main():
         whole = rms_db(joined)
         above4 = rms_db(joined, "sinc", "4000") - whole if rate > 8000 else float("-inf")
         above8 = rms_db(joined, "sinc", "8000") - whole if rate > 16000 else float("-inf")
-        # The recogniser's input: 16 kHz, every text at one level, then noise at each SNR.
         scores = {}
         for snr in conditions:
             tag = "clean" if snr is None else "snr%g" % snr
-            rec = os.path.join(folder, tag)
-            hyp = os.path.join(rec, "hyp.txt")
-            # A run cut short keeps what it recognised: the same voice gives the same files.
-            if os.path.exists(hyp) and recognised(hyp) == len(texts):
-                scores[tag] = wer(texts, read_hyps(hyp, len(texts)))
-                continue
-            shutil.rmtree(rec, ignore_errors=True)
-            os.makedirs(rec)
-            out = []
-            for i, w in enumerate(wavs):
-                level = os.path.join(rec, "l%d.wav" % i)
-                sox(w, "-r", "16000", "-b", "16", "-c", "1", level, "pad", "0.3", "0.3", "gain", "-n", "-20")
-                target = os.path.join(rec, "u%d.wav" % i)
-                if snr is None:
-                    os.rename(level, target)
-                else:
-                    speech_db = rms_db(level)
-                    _, n = rate_and_samples(level)
-                    noise = os.path.join(rec, "n%d.wav" % i)
-                    # -R: the same noise on every run, so that runs compare.
-                    sox("-R", "-n", "-r", "16000", "-b", "16", "-c", "1", noise, "synth", "%ds" % n,
-                        "pinknoise", "gain", "-n", "%.2f" % (speech_db - snr))
-                    sox("-m", level, noise, target)
-                out.append(target)
-            scores[tag] = wer(texts, recognise(out, rec))
+            scores[tag] = wer(texts, listen(wavs, os.path.join(folder, tag), snr))
         rows.append((name, rate, scores, above4, above8, samples * 2, seconds))
         print("done:", rows[-1], file=sys.stderr, flush=True)
 

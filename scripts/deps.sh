@@ -21,6 +21,8 @@ elif [ "${1:-}" != "--play" ]; then
     libgtest-dev libgmock-dev libbenchmark-dev libopenal-dev
     clang-14 libclang-rt-14-dev
     xvfb xdotool libx11-dev sox sqlite3
+    # The data test holds the spoken files against the voice's own output.
+    festival
     # SDL draws its message boxes with a core X font that a bare X server lacks.
     xfonts-base
     # The score server's tests and load benchmark: a real PostgreSQL, a real browser,

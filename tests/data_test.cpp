@@ -2,10 +2,15 @@
 // is there, decodes, is heard, lasts a sensible time; loops join; speech is level.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -140,7 +145,9 @@ TEST_P(DataFileTest, DecodesIsHeardAndLastsSensibly) {
     case Kind::kSpeech:
     case Kind::kPositional:
       EXPECT_GE(d.Seconds(), 0.2 / SPEAKING_RATES[f.speakingRate].pace);
-      EXPECT_LE(d.Seconds(), 30.0);
+      // The list's texts are written for thirty seconds; the voice's pauses between
+      // sentences may take them a little past it.
+      EXPECT_LE(d.Seconds(), 35.0);
       break;
     case Kind::kCell:
       EXPECT_GE(d.Seconds(), 0.2);
@@ -267,6 +274,111 @@ TEST(DataSpeech, EachRateShortensSpeechByItsPace) {
     EXPECT_NEAR(paced / own, expected, 0.05 * expected) << SPEAKING_RATES[rate].name;
   }
 }
+
+#ifdef CHIMEBOX_FESTIVAL
+
+// The voice's own speech for each text, made as festival's text2wave makes it: the engine cuts
+// the text into sentences, speaks each as one utterance with its pauses, and the waves are
+// joined end to end. One festival process for every text; 16-bit mono at the voice's rate.
+std::vector<std::vector<int16_t>> EngineSpeech(const std::vector<std::string>& texts) {
+  namespace fs = std::filesystem;
+  std::string folder = (fs::temp_directory_path() / "chimebox-engine-XXXXXX").string();
+  if (!mkdtemp(folder.data())) return {};
+  auto quoted = [](const std::string& text) {
+    std::string q = "\"";
+    for (char c : text) q += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return q + "\"";
+  };
+  const std::string script = folder + "/all.scm";
+  {
+    std::ofstream out(script);
+    out << "(voice_cmu_us_slt_arctic_hts)\n"
+        << "(set! tts_hooks (list utt.synth (lambda (utt) (utt.save.wave utt "
+           "(format nil \"%s_%03d.wav\" prefix part) 'riff) (set! part (+ part 1)))))\n";
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const std::string stem = folder + "/" + std::to_string(i);
+      std::ofstream(stem + ".txt") << texts[i];
+      out << "(set! prefix " << quoted(stem) << ") (set! part 0) (tts_file " << quoted(stem + ".txt")
+          << " nil)\n";
+    }
+  }
+  std::vector<std::vector<int16_t>> speech;
+  const std::string command = std::string(CHIMEBOX_FESTIVAL) + " -b " + script + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) == 0) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      std::vector<int16_t> joined;
+      for (int part = 0;; ++part) {
+        const std::string number = std::to_string(part);
+        const std::vector<unsigned char> file =
+            ReadBytes(folder + "/" + std::to_string(i) + "_" + std::string(3 - std::min<size_t>(3, number.size()), '0') + number + ".wav");
+        if (file.size() < WAVE_HEADER_SIZE) break;
+        for (size_t at = WAVE_HEADER_SIZE; at + 1 < file.size(); at += 2) {
+          joined.push_back(static_cast<int16_t>(file[at] | (file[at + 1] << 8)));
+        }
+      }
+      speech.push_back(std::move(joined));
+    }
+  }
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  return speech;
+}
+
+// Where speech starts and ends: the first and last sample within 40 dB of the peak.
+struct SpeechSpan {
+  size_t first = 0, last = 0;
+};
+SpeechSpan SpanOf(const std::vector<int16_t>& s) {
+  int peak = 0;
+  for (int16_t x : s) peak = std::max(peak, std::abs(static_cast<int>(x)));
+  auto loud = [&](int16_t x) { return std::abs(x) > peak / 100; };
+  SpeechSpan span;
+  span.first = std::find_if(s.begin(), s.end(), loud) - s.begin();
+  span.last = s.rend() - std::find_if(s.rbegin(), s.rend(), loud);
+  return span;
+}
+
+// Each sentence file holds what the voice says: its first sound as strong as in the voice's
+// own output (a trim that takes the soft start of a first consonant leaves the vowel in its
+// place), and as long from the first sound to the last (a text spoken in one breath loses
+// the pauses between its sentences, and a listener runs "Top row: bells." into "taco bells").
+TEST(DataSpeech, SentencesHoldTheVoicesOwnStartAndPauses) {
+  std::vector<const DataFile*> files;
+  std::vector<std::string> texts;
+  for (const DataFile& f : DataManifest()) {
+    // The About line speaks the build's version.
+    if (f.kind != DataKind::kSpeech || f.source.find('{') != std::string::npos) continue;
+    files.push_back(&f);
+    texts.push_back(f.source);
+  }
+  const std::vector<std::vector<int16_t>> engine = EngineSpeech(texts);
+  ASSERT_EQ(engine.size(), texts.size()) << "festival did not speak the texts";
+  constexpr uint32_t kRate = 32000;
+  const size_t onset = kRate / 20;  // 50 ms
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& name = files[i]->name;
+    Decoded game;
+    ASSERT_TRUE(Decode(name, &game));
+    ASSERT_EQ(game.format.sampleRate, kRate) << name;
+    const std::vector<int16_t>& own = engine[i];
+    ASSERT_GT(own.size(), onset) << name;
+    const SpeechSpan g = SpanOf(game.samples), e = SpanOf(own);
+    ASSERT_LE(g.first + onset, game.samples.size()) << name;
+    ASSERT_LE(e.first + onset, own.size()) << name;
+    // Each start's energy against its own file's level, so that the game's levelling counts
+    // for nothing.
+    auto startDb = [&](const std::vector<int16_t>& s, size_t first) {
+      const double power = Energy(s, first, first + onset) / onset / (32768.0 * 32768.0);
+      return 10 * std::log10(std::max(power, 1e-20)) - ActiveLevelDb(s.data(), s.size(), 1, kRate);
+    };
+    EXPECT_NEAR(startDb(game.samples, g.first), startDb(own, e.first), 3.0) << name << ": the first sound";
+    const double gameSeconds = static_cast<double>(g.last - g.first) / kRate;
+    const double ownSeconds = static_cast<double>(e.last - e.first) / kRate;
+    EXPECT_NEAR(gameSeconds, ownSeconds, 0.03 * ownSeconds + 0.02) << name << ": first sound to last";
+  }
+}
+
+#endif  // CHIMEBOX_FESTIVAL
 
 // The voice's top octave, where s, f and th are told apart, is in the files: a voice of
 // half the bandwidth, or a resampling that cut it, leaves nothing above 8 kHz.
