@@ -10,25 +10,15 @@ PACKAGES=(
   binutils-mingw-w64-x86-64 wine wine64 zip dpkg-dev googletest
 )
 
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-updated=0
-if [ ${#missing[@]} -ne 0 ]; then
-  echo "Installing: ${missing[*]}"
-  $SUDO apt-get update -qq
-  updated=1
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
+. "$(dirname "$0")/as_root.sh"
+install_packages "What builds and tests the game for Windows" "${PACKAGES[@]}"
 
 # Source packages: a deb-src twin of each of the machine's own deb entries, so the sources
-# come from the same archive and suites as its binaries.
-if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -qx Sources; then
+# come from the same archive and suites as its binaries. The lists are fetched only when
+# that twin is new or its lists were never fetched: a run with nothing to do needs no root.
+# sources_lists [--no-release-info]: lists fetched (with the option: only configured).
+sources_lists() { apt-get indextargets "$@" --format '$(CREATED_BY)' 2>/dev/null | grep -qx Sources; }
+if ! sources_lists --no-release-info; then
   tmp=$(mktemp -d)
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
@@ -42,10 +32,13 @@ if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -qx Source
     [ -f "$f" ] || continue
     sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >>"$tmp/chimebox-deb-src.list"
   done
+  chmod 755 "$tmp"
   for f in "$tmp"/*; do
-    [ -s "$f" ] && $SUDO install -m 644 "$f" /etc/apt/sources.list.d/
+    if [ -s "$f" ]; then
+      root_line="sudo bash $0" as_root "Debian's source lists, for SDL2's sources" \
+        install -m 644 "$f" /etc/apt/sources.list.d/
+    fi
   done
   rm -rf "$tmp"
-  updated=0
 fi
-[ "$updated" -eq 1 ] || $SUDO apt-get update -qq
+sources_lists || root_line="apt-get update" as_root "Fetching the source lists" apt-get update -qq
