@@ -10,6 +10,8 @@
 # install_packages WHY PKG...
 #                          installs those of PKG that are missing (apt-get update first),
 #                          nothing at all when none is
+# own_files PATH           stops, with the one command that gives them back, when a file
+#                          in PATH belongs to someone else (an earlier run as root)
 
 as_root() {
   local why=$1
@@ -47,4 +49,14 @@ install_packages() {
   as_root "Package lists" apt-get update -qq
   as_root "Installing the missing packages" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+own_files() {
+  [ "$(id -u)" -ne 0 ] && [ -e "$1" ] || return 0
+  local foreign
+  foreign=$(find "$1" ! -user "$(id -u)" -print -quit 2>/dev/null)
+  [ -n "$foreign" ] || return 0
+  echo "$foreign belongs to $(stat -c %U "$foreign"), not to you (left by a run as root?); give $1 back once with:" >&2
+  echo "    sudo chown -R $(id -un): $1" >&2
+  exit 1
 }

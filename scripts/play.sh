@@ -34,15 +34,10 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; 
   exec runuser -u "$SUDO_USER" -- env -i "${session[@]}" bash scripts/play.sh
 fi
 
-# A build folder left by root (an earlier run through sudo) cannot be built in by the user.
-if [ -d build ] && [ "$(id -u)" -ne 0 ]; then
-  foreign=$(find build -maxdepth 3 ! -user "$(id -u)" -print -quit)
-  if [ -n "$foreign" ]; then
-    echo "play.sh: $foreign belongs to $(stat -c %U "$foreign"), not to you; give the build folder back once with:" >&2
-    echo "    sudo chown -R $(id -un): build" >&2
-    exit 1
-  fi
-fi
+# A build folder left by root (a run through sudo before this script dropped to the user)
+# cannot be built in.
+. scripts/as_root.sh
+own_files build
 [ "$(id -u)" -eq 0 ] || [ -n "${XDG_RUNTIME_DIR:-}" ] ||
   echo "play.sh: XDG_RUNTIME_DIR is not set, so the game may not find your sound server: run this from your desktop session"
 

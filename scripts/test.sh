@@ -47,6 +47,8 @@ part() {
   echo "== $1"
 }
 
+. scripts/as_root.sh
+own_files build
 # Every package first, so that a password, if one is needed, is asked for before the run.
 bash scripts/deps.sh
 bash scripts/windows-deps.sh
