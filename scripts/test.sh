@@ -11,7 +11,8 @@
 #
 # A new part: a line `part "What it does"` before its commands. A part that runs a CTest
 # suite tees it into build/NAME-ctest.log, which the closing count reads.
-# CHIMEBOX_TEST_PARTS=N stops after the first N parts (the closing count still comes last).
+# CHIMEBOX_TEST_PARTS=N stops after the set-up and the N parts that follow it (0: the set-up
+# alone); the closing count still comes last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
