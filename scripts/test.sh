@@ -10,7 +10,9 @@
 # start and only then). A part that needs root says so in one line and is skipped.
 #
 # A new part: a line `part "What it does"` before its commands. A part that runs a CTest
-# suite tees it into build/NAME-ctest.log, which the closing count reads.
+# suite tees it into build/NAME-ctest.log, which the closing count reads; one that needs
+# root prints one "SKIP: why" line and exits 77 otherwise (see the package test's part).
+# What a part needs to install goes into a deps script's PACKAGES, run in the set-up.
 # CHIMEBOX_TEST_PARTS=N stops after the set-up and the N parts that follow it (0: the set-up
 # alone); the closing count still comes last.
 set -euo pipefail
