@@ -93,6 +93,9 @@ for kind in pipewire pulseaudio; do
   end_sound_server
 done
 
+# The play command's build as it stands: its settings and its program.
+play_build() { md5sum build/play/CMakeCache.txt build/play/game/chimebox; }
+before=$(play_build)
 echo "== The README's test command as $USER (parts past the set-up: $parts)"
 started=$SECONDS
 if [ "$parts" = all ]; then
@@ -102,10 +105,9 @@ else
 fi
 echo "The test command as $USER: $((SECONDS - started)) s"
 
-# After the test command, the play command's own build has nothing to do.
+# After the test command, the play command's own build has nothing to change.
 start_sound_server pipewire
 play_and_hear "$play" 300
-grep -q "ninja: no work to do" "$session_dir/play.log" ||
-  { cat "$session_dir/play.log"; fail "the test command changed the play command's build"; }
+[ "$(play_build)" = "$before" ] || { cat "$session_dir/play.log"; fail "the test command changed the play command's build"; }
 end_sound_server
 echo "PASS"
