@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Chimebox builds, runs and tests with (only what is missing).
+# Installs the Debian packages Chimebox builds, runs and tests with (only what is missing;
+# root for that step alone, see as_root.sh). A package is one more word in PACKAGES.
+#   deps.sh --play      what builds and plays the game
+#   deps.sh --package   that, and what makes and checks the Debian package
+#   deps.sh             everything the test command needs
 set -euo pipefail
+. "$(dirname "$0")/as_root.sh"
 
 # What builds the game, its data and its tools.
 PACKAGES=(
@@ -12,9 +17,12 @@ PACKAGES=(
 # What makes and checks the Debian package (scripts/package-deb.sh, and the test run's
 # test of it): all but lintian are on most machines already.
 PACKAGING=(dpkg-dev lintian desktop-file-utils appstream)
+why="What builds and plays the game"
 if [ "${1:-}" = "--package" ]; then
   PACKAGES+=("${PACKAGING[@]}")
+  why="What builds the game and its Debian package"
 elif [ "${1:-}" != "--play" ]; then
+  why="What builds and tests the game"
   PACKAGES+=("${PACKAGING[@]}")
   # What the tests, the benchmarks and the fuzzers need besides.
   PACKAGES+=(
@@ -35,20 +43,12 @@ elif [ "${1:-}" != "--play" ]; then
     # Real sound servers for the end-to-end test and the key-to-sink benchmark, which
     # presses keys through XTest.
     pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon libxtst-dev
+    # The README's commands tried in a clone by a user made for the test, with sudo rights.
+    git sudo
   )
   # The browser test installs its drivers with npm; a machine may already carry its own
   # Node.js (with npm inside), which Debian's npm would conflict with.
   command -v npm >/dev/null || PACKAGES+=(nodejs npm)
 fi
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+install_packages "$why" "${PACKAGES[@]}"

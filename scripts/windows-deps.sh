@@ -12,23 +12,8 @@ PACKAGES=(
   nsis icoutils
 )
 
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+. "$(dirname "$0")/as_root.sh"
+install_packages "What builds and tests the game for Windows" "${PACKAGES[@]}"
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-updated=0
-if [ ${#missing[@]} -ne 0 ]; then
-  echo "Installing: ${missing[*]}"
-  $SUDO apt-get update -qq
-  updated=1
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
-
-# Source packages, for SDL2's (scripts/deb-src.sh); a fresh list of them when nothing was
-# installed above.
+# Source packages, for SDL2's (scripts/deb-src.sh).
 bash "$(dirname "$0")/deb-src.sh"
-[ "$updated" -eq 1 ] || $SUDO apt-get update -qq

@@ -1,6 +1,7 @@
 // Positional voices: direction, distance, moving without clicks, and the HRTF table's
 // defences against a bad file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -134,7 +135,8 @@ TEST(Positional, MovingWhilePlayingDoesNotClick) {
 class HrtfFile : public testing::Test {
  protected:
   void SetUp() override {
-    path_ = testing::TempDir() + "hrtf_corrupt_" +
+    // The process's id in the name: two runs at once on one machine never share the file.
+    path_ = testing::TempDir() + "hrtf_corrupt_" + std::to_string(::getpid()) + "_" +
             testing::UnitTest::GetInstance()->current_test_info()->name() + ".dat";
     // A small valid table: four directions of eight taps.
     HrtfTable table;

@@ -4,7 +4,9 @@
 #
 # start_sound_server KIND   pulseaudio or pipewire; exports what its clients (the game,
 #                           pactl, parec) need to find it, makes the sink, connects the
-#                           recorder to $server_dir/record.raw
+#                           recorder to $server_dir/record.raw. With $desktop_session set,
+#                           in the caller's own XDG_RUNTIME_DIR and HOME instead, with a
+#                           session bus, as a logged-in desktop has them
 # remove_sink / make_sink   the sink unloaded, then made again as the default
 # kill_sound_server         every process of the server killed; restart with
 #                           start_sound_server again
@@ -65,36 +67,54 @@ pulse_ready() {
 start_sound_server() {
   server_kind=$1
   server_dir=$session_dir/$server_kind
-  mkdir -p "$server_dir/run"
-  chmod 700 "$server_dir/run"
-  export HOME=$server_dir XDG_RUNTIME_DIR=$server_dir/run
-  export XDG_CONFIG_HOME=$server_dir/config XDG_STATE_HOME=$server_dir/state
+  mkdir -p "$server_dir"
+  local run=$server_dir/run
+  if [ -n "${desktop_session:-}" ]; then
+    # A logged-in user's session: the user's own runtime folder and home, where clients
+    # find the server and the bus by themselves.
+    run=$XDG_RUNTIME_DIR
+  else
+    mkdir -p "$run"
+    chmod 700 "$run"
+    export HOME=$server_dir XDG_RUNTIME_DIR=$run
+    export XDG_CONFIG_HOME=$server_dir/config XDG_STATE_HOME=$server_dir/state
+  fi
+  if [ "$server_kind" = pipewire ] || [ -n "${desktop_session:-}" ]; then
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$run/bus
+    # The bus outlives a server killed in mid-session, not end_sound_server.
+    if [ -z "${dbus_pid:-}" ] || ! kill -0 "$dbus_pid" 2>/dev/null; then
+      rm -f "$run/bus"
+      spawn "$server_dir/dbus.log" dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork
+      dbus_pid=${server_pids[-1]}
+      wait_for_socket "$run/bus" 10
+    fi
+  fi
   case "$server_kind" in
     pulseaudio)
-      export PULSE_RUNTIME_PATH=$server_dir/run/pulse PULSE_STATE_PATH=$server_dir/state
-      export PULSE_SERVER=unix:$server_dir/run/native
-      rm -f "$server_dir/run/native"
+      local socket=$run/native
+      if [ -n "${desktop_session:-}" ]; then
+        socket=$run/pulse/native
+        mkdir -p "$run/pulse"
+      else
+        export PULSE_RUNTIME_PATH=$run/pulse PULSE_STATE_PATH=$server_dir/state
+        export PULSE_SERVER=unix:$socket
+      fi
+      rm -f "$socket"
       spawn "$server_dir/server.log" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-        --use-pid-file=no -L "module-native-protocol-unix auth-anonymous=1 socket=$server_dir/run/native" \
+        --use-pid-file=no -L "module-native-protocol-unix auth-anonymous=1 socket=$socket" \
         -L "module-null-sink sink_name=$sink rate=48000 format=float32le channels=2"
-      wait_for_socket "$server_dir/run/native" 10
+      wait_for_socket "$socket" 10
       pulse_ready 10
       ;;
     pipewire)
       unset PULSE_RUNTIME_PATH PULSE_STATE_PATH  # pipewire-pulse would put its socket there
-      export DBUS_SESSION_BUS_ADDRESS=unix:path=$server_dir/run/bus
-      export PULSE_SERVER=unix:$server_dir/run/pulse/native
-      rm -f "$server_dir/run/pipewire-0" "$server_dir/run/pulse/native"
-      if [ ! -S "$server_dir/run/bus" ]; then
-        spawn "$server_dir/dbus.log" dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork
-        dbus_pid=${server_pids[-1]}
-        wait_for_socket "$server_dir/run/bus" 10
-      fi
+      [ -n "${desktop_session:-}" ] || export PULSE_SERVER=unix:$run/pulse/native
+      rm -f "$run/pipewire-0" "$run/pulse/native"
       spawn "$server_dir/server.log" pipewire
-      wait_for_socket "$server_dir/run/pipewire-0" 10
+      wait_for_socket "$run/pipewire-0" 10
       spawn "$server_dir/server.log" wireplumber
       spawn "$server_dir/server.log" pipewire-pulse
-      wait_for_socket "$server_dir/run/pulse/native" 10
+      wait_for_socket "$run/pulse/native" 10
       pulse_ready 10
       make_sink
       ;;

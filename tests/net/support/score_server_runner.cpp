@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>  // mkdtemp
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 namespace testing_support {
 
@@ -45,8 +49,31 @@ void ScoreServerRunner::Stop() {
   m_store.reset();
 }
 
+namespace {
+
+// The databases of this process's tests live in a folder made for it and removed with the
+// process: a fixed name in the shared temporary folder would be met by a second run at
+// once, and one left by root cannot be used by anyone else.
+const std::string& ProcessFolder() {
+  static const struct Folder {
+    std::string path;
+    Folder() {
+      std::string pattern = ::testing::TempDir() + "chimebox-net-XXXXXX";
+      if (!mkdtemp(pattern.data())) std::abort();
+      path = pattern + "/";
+    }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } folder;
+  return folder.path;
+}
+
+}  // namespace
+
 std::string FreshDatabasePath(const std::string& name) {
-  std::string path = ::testing::TempDir() + "chimebox_" + name + ".db";
+  std::string path = ProcessFolder() + name + ".db";
   for (const char* suffix : {"", "-wal", "-shm", ".lock"}) std::remove((path + suffix).c_str());
   return path;
 }

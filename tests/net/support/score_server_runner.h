@@ -35,7 +35,7 @@ class ScoreServerRunner {
   std::unique_ptr<score_server::HttpServer> m_server;
 };
 
-// A fresh database path under the test temporary folder, removed with its WAL files.
+// A fresh database path in a folder of this process's own, removed when it ends.
 std::string FreshDatabasePath(const std::string& name);
 
 }  // namespace testing_support
