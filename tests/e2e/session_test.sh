@@ -132,6 +132,11 @@ key Left; pause 0.2
 xdotool keyup ctrl
 pause 6.5
 heard "the final score" "$(at "$t" 1.2)" 2.0
+# Control takes the score screens back to the menu wherever the announcement has got to
+# (the score's words run longer or shorter with the clock's count, and the menu itself
+# ignores Control), so that the walk below starts from the menu every time.
+key ctrl; pause 0.3
+key ctrl; pause 0.3
 
 # The best-score table: entry 7, its opening skipped, two entries walked, and back.
 key Down Down Down Down Return; pause 0.6
