@@ -142,7 +142,8 @@ at() { awk -v b="$1" -v s="$2" -v r=$((48000 * 2 * 4)) 'BEGIN { printf "%d", b +
 
 # win_level: from the introduction, into a level by the menu's first entry, and the level
 # won: the clock stopped with Control held puts the board in order, and a turn and its
-# inverse solve it. Returns once the game-over words and the score have been said.
+# inverse solve it. Returns in the menu, once the game-over words and the score have been
+# said or cut short.
 win_level() {
   key ctrl; pause 0.6
   key Down; pause 1.0
@@ -154,6 +155,10 @@ win_level() {
   key Left; pause 0.2
   xdotool keyup ctrl
   pause 6.5
+  # Control ends the score screens wherever their words have got to (the score runs longer
+  # or shorter with the clock's count; the menu ignores Control): back in the menu.
+  key ctrl; pause 0.3
+  key ctrl; pause 0.3
 }
 
 # expect_won_score FILE: the best.dat holds two records, the won score and the empty

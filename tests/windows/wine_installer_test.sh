@@ -119,10 +119,6 @@ heard "the introduction" "$(at "$t" 0.3)" 0.8
 win_level
 expect_won_score "$best"
 [ "$(md5sum <"$program/best.dat")" = "$installed_best" ] || fail "the installed best.dat changed"
-# Under Wine the score may still be being said, which only Control cuts: Control from the
-# game-over words to the score, again to the menu (where it does nothing), then Escape.
-key ctrl; pause 0.5
-key ctrl; pause 0.5
 key Escape
 status=0
 wait_game_exit 20 || status=$?
