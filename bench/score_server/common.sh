@@ -3,26 +3,17 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-pid=
-stop_server() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
-  pid=
-}
+. "$here/../tests/net/score_server_process.sh"
+# A server opening a database of millions of rows may take minutes.
+score_server_start_limit=600
+stop_server() { stop_score_server_process; }
 
-# start_server COMMAND...: runs it; sets pid, port (from its first line) and startup_ms,
-# the time until it listens.
+# start_server COMMAND...: runs it; sets port and startup_ms, the time until it listens.
 start_server() {
   local t0
   t0=$(date +%s%3N)
-  "$@" >"$work/server.out" 2>"$work/server.err" &
-  pid=$!
-  port=
-  for _ in $(seq 60000); do
-    port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/server.out")
-    [ -n "$port" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the server did not start: $(cat "$work/server.err")"
-    sleep 0.01
-  done
+  start_score_server_process "$work/server.out" "$@" || exit 1
+  port=$server_port
   startup_ms=$(( $(date +%s%3N) - t0 ))
 }
 

@@ -15,17 +15,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 name=chimebox-score-server
 
+. "$here/../net/score_server_process.sh"
 work=$(mktemp -d)
 server_pid=
 installed=0
 made_state=0
 made_private=0
-stop_server() {
-  if [ -n "$server_pid" ]; then kill -TERM "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
-  server_pid=
-}
 cleanup() {
-  stop_server
+  stop_score_server_process
   [ "$installed" = 1 ] && DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "$name" >/dev/null 2>&1
   if [ "$made_state" = 1 ]; then
     rm -rf /var/lib/private/$name /var/lib/$name
@@ -101,11 +98,10 @@ exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
 [ -n "$tree" ] && exec_start=${exec_start/\/usr\/sbin\//$tree\/usr\/sbin\/}
 start_server() {
   # The shell expands ${VAR} as one word and $VAR split at blanks, as systemd does.
-  (set -a; . "$options"; set +a; eval "exec $exec_start") >"$work/server.out" 2>&1 &
-  server_pid=$!
-  for _ in $(seq 100); do [ -s "$work/server.out" ] && break; sleep 0.05; done
-  port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/server.out")
-  [ -n "$port" ] || fail "the server did not start: $(cat "$work/server.out")"
+  start_score_server_process "$work/server.out" \
+    bash -c 'set -a; . "$1"; set +a; eval "exec $2"' unit "$options" "$exec_start" ||
+    fail "the server did not start from the unit's ExecStart"
+  port=$server_port
 }
 start_server
 
@@ -121,14 +117,14 @@ for _ in $(seq 200); do
   [ "$(grep -l '^200$' "$work"/replies/* 2>/dev/null | wc -l)" -ge 10 ] && break
   sleep 0.01
 done
-stop_server
+stop_score_server_process
 wait
 acknowledged=$(grep -l '^200$' "$work"/replies/* | xargs -r -n1 basename | sort -n | tr '\n' ' ')
 echo "acknowledged before the SIGTERM: ${acknowledged:-none}"
 start_server
 [ "$(curl -s --max-time 10 "http://127.0.0.1:$port/chimebox/top2.php?first_name=A&last_name=B&addr=C&country=D&score=17999")" = 1 ] ||
   fail "the restarted server does not answer a place"
-stop_server
+stop_score_server_process
 stored=" $(sqlite3 "$db" 'SELECT first_name FROM scores;' | tr '\n' ' ')"
 for i in $acknowledged; do
   case "$stored" in *" P$i "*) ;; *) fail "P$i was acknowledged and is not stored after the restart" ;; esac

@@ -22,6 +22,7 @@ score_host=$4
 site=${5:-}
 . "$(dirname "$0")/x_session.sh"
 . "$(dirname "$0")/../net/tls_front.sh"
+. "$(dirname "$0")/../net/score_server_process.sh"
 
 game_dir=$(dirname "$chimebox")
 tls=0
@@ -46,8 +47,7 @@ had_best=0
 restore_game_dir() {
   rm -f "$game_dir/config.dat"
   if [ "$had_best" = 1 ]; then cp -p "$session_dir/best.dat.saved" "$game_dir/best.dat"; fi
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
-  server_pid=
+  stop_score_server_process
   stop_nginx_fronts
 }
 trap 'restore_game_dir; end_x_session' EXIT
@@ -55,15 +55,9 @@ trap 'restore_game_dir; end_x_session' EXIT
 printf 'Ada\nTester\n1 Loop Lane\nLocalhost\n' > "$game_dir/config.dat"
 listen=$score_host
 [ "$tls" = 1 ] && listen=127.0.0.1:0
-"$score_server" --listen "$listen" --db "$session_dir/scores.db" --trusted-proxy 127.0.0.1 \
-  >"$session_dir/server.out" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  [ -s "$session_dir/server.out" ] && break
-  sleep 0.05
-done
-server_port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$session_dir/server.out")
-[ -n "$server_port" ] || fail "the score server did not start: $(cat "$session_dir/server.out")"
+start_score_server_process "$session_dir/server.out" \
+  "$score_server" --listen "$listen" --db "$session_dir/scores.db" --trusted-proxy 127.0.0.1 ||
+  fail "the score server did not start"
 if [ "$tls" = 1 ]; then
   pki=$session_dir/pki
   mkdir -p "$pki"

@@ -19,24 +19,18 @@ install_browser_tools() {
 # own ($session) and any further options; sets server_pid and port, and stops the server
 # and removes the folder when the calling script exits.
 #   start_score_server SCORE_SERVER [OPTION...]
+source "$(dirname "${BASH_SOURCE[0]}")/score_server_process.sh"
 start_score_server() {
   local server=$1
   shift
   session=$(mktemp -d /tmp/chimebox-browser.XXXXXX)
   trap stop_score_server EXIT
-  "$server" --listen 127.0.0.1:0 --db "$session/scores.db" --max-per-minute 0 "$@" \
-    >"$session/server.out" 2>&1 &
-  server_pid=$!
-  for _ in $(seq 200); do
-    [ -s "$session/server.out" ] && break
-    sleep 0.05
-  done
-  port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$session/server.out")
-  [ -n "$port" ] || { echo "FAIL: the score server did not start: $(cat "$session/server.out")" >&2; return 1; }
+  start_score_server_process "$session/server.out" \
+    "$server" --listen 127.0.0.1:0 --db "$session/scores.db" --max-per-minute 0 "$@" || return 1
+  port=$server_port
 }
 
 stop_score_server() {
-  if [ -n "${server_pid:-}" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
-  server_pid=
+  stop_score_server_process
   [ -n "${session:-}" ] && rm -rf "$session"
 }

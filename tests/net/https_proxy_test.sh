@@ -21,12 +21,13 @@ score_server=$1
 client_tests=$2
 site=$3
 . "$(dirname "$0")/tls_front.sh"
+. "$(dirname "$0")/score_server_process.sh"
 
 dir=$(mktemp -d)
 server_pid=
 cleanup() {
   stop_nginx_fronts
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
+  stop_score_server_process
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -51,12 +52,8 @@ make_trust_store "$pki" || die "update-ca-certificates did not make the store: $
 export SSL_CERT_FILE=$pki/trust/certs/ca-certificates.crt
 
 # Two submissions a minute from one player, and nginx (on 127.0.0.1) is the trusted proxy.
-"$score_server" --listen 127.0.0.1:0 --db "$dir/scores.db" --max-per-minute 2 \
-  --trusted-proxy 127.0.0.1 >"$dir/server.out" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do [ -s "$dir/server.out" ] && break; sleep 0.05; done
-server_port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$dir/server.out")
-[ -n "$server_port" ] || die "the score server did not start: $(cat "$dir/server.out")"
+start_score_server_process "$dir/server.out" "$score_server" --listen 127.0.0.1:0 \
+  --db "$dir/scores.db" --max-per-minute 2 --trusted-proxy 127.0.0.1 || exit 1
 
 declare -A port
 for cert in good wrong_name expired self_signed; do
@@ -113,7 +110,7 @@ for i in 1 2 3; do
 done
 [ "$statuses" = "200 200 429 " ] || fail "a client's own X-Forwarded-For was believed: $statuses"
 
-kill "$server_pid"; wait "$server_pid"; server_pid=
+stop_score_server_process
 stop_nginx_fronts  # which writes out the logs' buffers
 for cert in wrong_name expired self_signed; do
   [ ! -s "$dir/nginx-$cert/chimebox-scores.access.log" ] ||
