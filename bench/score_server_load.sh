@@ -8,6 +8,10 @@
 # Prints acknowledged submissions and place queries a second with the ratio to that
 # ceiling, p50 and p99 latency, wrk's time-outs (no answer within 2 s) and other errors,
 # the rate through nginx against the direct SQLite rate, and the machine it ran on.
+# For the submissions, also the processor time each one cost the score server (its own
+# process: PostgreSQL's are not counted), nginx (every worker) and wrk itself: on a machine
+# where all three share the processors, what the proxy and the load generator's own TLS
+# take is taken from the server.
 #
 #   bench/score_server_load.sh BUILD_DIR [SERVER]
 #
@@ -34,21 +38,39 @@ command -v wrk >/dev/null || fail "wrk is not installed (scripts/deps.sh)"
 [ -x "$server" ] || fail "no $server"
 [ -x "$build/bench/fixed_reply_server" ] || fail "no $build/bench/fixed_reply_server"
 
+# The processes of the nginx fronts running now, workers included.
+front_pids() {
+  local master
+  for master in "${nginx_pids[@]}"; do echo "$master"; pgrep -P "$master"; done
+}
+
+# Processor time a submission, in microseconds: "server / nginx / wrk" over the last load.
+per_request_us() {
+  awk -v n="$requests" -v s="$1" -v x="$2" -v w="$wrk_cpu_ms" \
+    'BEGIN { if (n > 0) printf "%.0f / %s / %.0f", s * 1000 / n, x == "" ? "-" : sprintf("%.0f", x * 1000 / n), w * 1000 / n }'
+}
+
 row() {  # row NAME: both loads against the running server, one line of the table
+  local server0 front0 front=
+  server0=$(cpu_ms "$server_pid")
+  [ "${#nginx_pids[@]}" -gt 0 ] && front0=$(cpu_ms $(front_pids))
   load submit.lua "$CONNECTIONS" "$DURATION" "$(tr -dc A-Za-z <<<"$1")$RANDOM"
+  [ "${#nginx_pids[@]}" -gt 0 ] && front=$(( $(cpu_ms $(front_pids)) - front0 ))
+  local s_cpu
+  s_cpu=$(per_request_us $(( $(cpu_ms "$server_pid") - server0 )) "$front")
   last_submit_rate=$rate
   local s_rate=$rate s_p50=$p50 s_p99=$p99 s_to=$timeouts s_err=$errors
   load place.lua "$CONNECTIONS" "$DURATION"
-  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$1" \
-    "$s_rate" "$(ratio "$s_rate" "$ceiling_submit")" "$s_p50" "$s_p99" "$s_to" "$s_err" \
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$1" \
+    "$s_rate" "$(ratio "$s_rate" "$ceiling_submit")" "$s_p50" "$s_p99" "$s_to" "$s_err" "$s_cpu" \
     "$rate" "$(ratio "$rate" "$ceiling_place")" "$p50" "$p99" "$timeouts" "$errors"
 }
 
 machine
 echo "Load: $CONNECTIONS connections, $WRK_THREADS wrk threads, ${DURATION} s a run; server: $server"
 echo
-echo "| server | submissions/s | x ceiling | p50 | p99 | time-outs | errors | places/s | x ceiling | p50 | p99 | time-outs | errors |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| server | submissions/s | x ceiling | p50 | p99 | time-outs | errors | µs CPU a submission: server / nginx / wrk | places/s | x ceiling | p50 | p99 | time-outs | errors |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 
 start_server "$build/bench/fixed_reply_server"
 load submit.lua "$CONNECTIONS" "$DURATION" ceiling
@@ -56,7 +78,7 @@ ceiling_submit=$rate
 load place.lua "$CONNECTIONS" "$DURATION"
 ceiling_place=$rate
 stop_server
-printf '| fixed reply (ceiling) | %s | 1.00 | | | | | %s | 1.00 | | | | |\n' "$ceiling_submit" "$ceiling_place"
+printf '| fixed reply (ceiling) | %s | 1.00 | | | | | | %s | 1.00 | | | | |\n' "$ceiling_submit" "$ceiling_place"
 
 help=$("$server" --help 2>&1)
 limit=()
