@@ -3,10 +3,11 @@
 # private X server) through the accessibility bus, speaking through speech-dispatcher and
 # espeak-ng into a private PulseAudio, as a blind player's desktop has them. What Orca
 # speaks is read from its debug log; the keys are real X key events (xdotool), which Orca
-# sees before the page, as with a player. Checked: Orca presents the focused game element
-# and speaks the prompt from its live region; its modifier does not start the game; a key
-# does, the page says so and the introduction is heard; Control, Down and Enter reach the
-# game (Orca does not take them for its own navigation) and start a level.
+# sees before the page, as with a player. Checked: Orca announces the page, switches to
+# focus mode on the game element and speaks the prompt from its live region; its modifier
+# does not start the game; a key does, Orca speaks the page's word for it and the
+# introduction is heard; Control, Down, Enter (a level) and Right go through Orca, which
+# keeps none of them for its own navigation, to the game element.
 #
 #   screen_reader_test.sh SCORE_SERVER WEB_FOLDER WORK_DIR
 set -u
