@@ -15,6 +15,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$here/../net/browser_tools.sh"
 install_browser_tools "$work" || exit 1
 cp "$here/play_page/check.mjs" "$work/play_check.mjs"
+cp "$here/page_audio_tap.mjs" "$work/"
 command -v sqlite3 >/dev/null || fail "sqlite3 is not installed (scripts/deps.sh)"
 
 start_score_server "$score_server" --web "$web" || exit 1

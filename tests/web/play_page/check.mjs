@@ -11,6 +11,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { loudBetween, tapAudio } from './page_audio_tap.mjs';
 
 const require = createRequire(import.meta.url);
 const [port, scoresDb, screenshot] = process.argv.slice(2);
@@ -18,35 +19,6 @@ const base = `http://127.0.0.1:${port}/chimebox`;
 const failures = [];
 const check = (ok, what) => { if (!ok) failures.push(what); };
 const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
-
-// Every node connected to an audio destination is also connected to an analyser, read
-// every 10 ms: the page's times at which its output was loud.
-function tapAudio() {
-  const taps = [];
-  const heard = { loud: [], contexts: [] };
-  window.chimeboxHeard = heard;
-  const connect = AudioNode.prototype.connect;
-  AudioNode.prototype.connect = function (target, ...rest) {
-    const result = connect.call(this, target, ...rest);
-    if (target instanceof AudioDestinationNode) {
-      const analyser = this.context.createAnalyser();
-      analyser.fftSize = 1024;
-      connect.call(this, analyser);
-      taps.push(analyser);
-      heard.contexts.push(this.context);
-    }
-    return result;
-  };
-  const samples = new Float32Array(1024);
-  setInterval(() => {
-    let peak = 0;
-    for (const analyser of taps) {
-      analyser.getFloatTimeDomainData(samples);
-      for (const v of samples) peak = Math.max(peak, Math.abs(v));
-    }
-    if (peak > 0.01) heard.loud.push(performance.now());
-  }, 10);
-}
 
 const profile = mkdtempSync(join(tmpdir(), 'chimebox-chromium-'));
 const launch = () => chromium.launchPersistentContext(profile, {
@@ -76,8 +48,7 @@ async function openPage(page) {
 
 const now = page => page.evaluate(() => performance.now());
 async function heard(page, from, to, what) {
-  const loud = await page.evaluate(([a, b]) => window.chimeboxHeard.loud.some(t => t >= a && t <= b),
-                                   [from, to]);
+  const loud = await loudBetween(page, from, to);
   check(loud, `${what} not heard`);
   console.log(`${what}: ${loud ? 'heard' : 'NOT heard'}`);
 }
