@@ -11,7 +11,9 @@
 # For the submissions, also the processor time each one cost the score server (its own
 # process: PostgreSQL's are not counted), nginx (every worker) and wrk itself: on a machine
 # where all three share the processors, what the proxy and the load generator's own TLS
-# take is taken from the server.
+# take is taken from the server. Then, since at saturation every latency is mostly queue,
+# the latency of submissions through nginx and direct at a steady half of the direct rate
+# (wrk's delay: each connection pauses between an answer and its next request).
 #
 #   bench/score_server_load.sh BUILD_DIR [SERVER]
 #
@@ -111,10 +113,31 @@ if grep -q -- --trusted-proxy <<<"$help" && command -v nginx >/dev/null; then
     "$pki/server.crt" "$pki/server.key" "$port" "$(nproc)" || fail "nginx did not start"
   load_url=https://localhost:$front/
   row "SQLite through nginx, TLS"
+  tls_submit_rate=$last_submit_rate
+  # The same server at a steady half of the direct rate, each connection pausing between
+  # answer and next request: through nginx, then straight to the server.
+  pace=$(awk -v c="$CONNECTIONS" -v r="$direct_submit_rate" 'BEGIN { printf "%d", c * 1000 / (r / 2) }')
+  paced=()
+  load submit_paced.lua "$CONNECTIONS" "$DURATION" paced$RANDOM "$pace"
+  paced+=("| through nginx, TLS | $rate | $p50 | $p99 | $timeouts | $errors |")
   load_url=
+  load submit_paced.lua "$CONNECTIONS" "$DURATION" paced$RANDOM "$pace"
+  paced+=("| direct | $rate | $p50 | $p99 | $timeouts | $errors |")
   stop_nginx_fronts
   stop_server
-  tls_note="Through nginx with TLS: $(ratio "$last_submit_rate" "$direct_submit_rate") of the direct SQLite submission rate. "
+  # The floor: the same steady load answered at once, with no database and no proxy. What
+  # it waits is the machine's own scheduling.
+  start_server "$build/bench/fixed_reply_server"
+  load submit_paced.lua "$CONNECTIONS" "$DURATION" paced "$pace"
+  paced+=("| fixed reply (the floor) | $rate | $p50 | $p99 | $timeouts | $errors |")
+  stop_server
+  tls_note="Through nginx with TLS: $(ratio "$tls_submit_rate" "$direct_submit_rate") of the direct SQLite submission rate. "
+  echo
+  echo "A steady load of at most half the direct SQLite submission rate: each of the $CONNECTIONS connections waits $pace ms after an answer before it sends again."
+  echo
+  echo "| steady load | submissions/s | p50 | p99 | time-outs | errors |"
+  echo "|---|---|---|---|---|---|"
+  printf '%s\n' "${paced[@]}"
 fi
 echo
 echo "${tls_note}Rows stored by the SQLite run: $sqlite_rows, its log $((sqlite_log / 1048576)) MiB (kept to 64); load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -36,7 +36,7 @@ children_cpu() {
     awk '{printf "%d", ($1 * 60 + $2 + $3 * 60 + $4) * 1000}')
 }
 
-# load SCRIPT CONNECTIONS SECONDS [ARG]: wrk with a script of score_server/ against the
+# load SCRIPT CONNECTIONS SECONDS [ARG...]: wrk with a script of score_server/ against the
 # running server (or load_url when set, such as a proxy in front of it); sets rate (a
 # second), requests, p50, p99, timeouts and errors (socket errors other than time-outs,
 # and replies other than 2xx or 3xx), and wrk_cpu_ms, the load generator's own processor
@@ -46,7 +46,7 @@ load() {
   children_cpu
   cpu0=$children_ms
   wrk -t "${WRK_THREADS:-2}" -c "$2" -d "${3}s" --latency -s "$here/score_server/$1" \
-    "${load_url:-http://127.0.0.1:$port/}" -- "${4:-}" >"$work/wrk.out" 2>&1
+    "${load_url:-http://127.0.0.1:$port/}" -- "${@:4}" >"$work/wrk.out" 2>&1
   children_cpu
   wrk_cpu_ms=$((children_ms - cpu0))
   requests=$(awk '/ requests in / {print $1}' "$work/wrk.out")
