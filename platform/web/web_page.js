@@ -1,7 +1,8 @@
 // The page's side of the browser's back end (web_platform.cpp, fetch_http.cpp), run before
 // the game's code: the game's data fetched from the server as the game reads it, the
 // player's files in the browser's storage, HTTP to the page's origin. The page
-// (res/web/chimebox-page.js) starts the game with Module.callMain() on its start key.
+// (res/web/chimebox-page.js) runs the game's main() as soon as the runtime is up; the game
+// waits for its introduction's file, then for the page's start key (startKey below).
 var prepareChimebox;
 Module.chimebox = (function () {
   // Beside index.html: data/files.txt lists every data file ("size path" a line), the
@@ -56,13 +57,13 @@ Module.chimebox = (function () {
     var first = [];
     files.forEach(function (entry) { if (!entry.name.includes('/')) first.push(fetchEntry(entry)); });
     await Promise.all(first);
-    fetchStartup();
   }
 
-  // What the game reads before its introduction (the menu's and the scores' words at the
-  // normal rate): fetched while the page waits for its start key, several at a time.
-  // Then the rest, two at a time so that what the game asks for meanwhile comes first:
-  // the normal rate's speech and the music before the other rates.
+  // What start-up loads while the introduction plays (the menu's and the scores' sounds,
+  // the spoken ones at the player's rate where the data has them, as the game reads them):
+  // fetched once the introduction is here, so that they never share the line with it,
+  // several at a time. Then the rest, two at a time so that what the game asks for
+  // meanwhile comes first: the normal rate's speech and the music before the other rates.
   var otherRate = /\.(faster|fastest)\./i;
   async function fetchAll(entries, parallel) {
     var next = 0;
@@ -75,10 +76,15 @@ Module.chimebox = (function () {
   }
   var startupFetched = null;
   var backgroundFetched = null;
-  function fetchStartup() {
-    startupFetched = fetchAll(Array.from(files.values()).filter(function (e) {
-      return /^(menu|score)\//i.test(e.name) && !otherRate.test(e.name);
-    }), 6);
+  function fetchStartup(rateMark) {
+    var wanted = [];
+    files.forEach(function (e) {
+      if (!/^(menu|score)\//i.test(e.name) || otherRate.test(e.name)) return;
+      var dot = e.name.lastIndexOf('.');
+      var atRate = rateMark && files.get((e.name.slice(0, dot) + rateMark + e.name.slice(dot)).toLowerCase());
+      wanted.push(atRate || e);
+    });
+    startupFetched = fetchAll(wanted, 6);
   }
   // The rest waits until the game has asked for nothing for a second (its start-up reads
   // come one after another), so that it never slows what the game waits for.
@@ -108,6 +114,12 @@ Module.chimebox = (function () {
       if (!entry) return Promise.resolve();
       lastAsked = performance.now();
       return fetchEntry(entry).then(function () { lastAsked = performance.now(); });
+    },
+    // The game's first file is here: the start-up's files come next, and the page may show
+    // its prompt. Resolves on the page's start key (Module.onChimeboxReady's callback).
+    startKey: function (rateMark) {
+      fetchStartup(rateMark);
+      return new Promise(function (resolve) { Module.onChimeboxReady(resolve); });
     },
     startBackground: function () { backgroundFetched = fetchInBackground(); },
     // Resolves once every data file is here (for tests: the game then never waits).
