@@ -69,10 +69,7 @@ bool CMainDlg::InitSystems() {
 void CMainDlg::OnPaint() {
   plat::g_platform->DrawPicture((g_programFolder + "title.bmp").c_str());
   if (m_about.IsOpen()) plat::g_platform->ShowAboutBox((g_programFolder + "about.bmp").c_str(), true);
-  if (g_windowReady && !g_introStarted) {
-    g_introStarted = true;
-    StartIntroOnFirstPaint();
-  }
+  StartIntroOnce();
 }
 
 void CMainDlg::OnTimer(uint32_t timerId) {

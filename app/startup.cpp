@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include "app/player_settings.h"
+#include "data/manifest.h"
+
 #include "menu/intro.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
@@ -7,10 +10,21 @@
 #include "scores/spoken_numbers.h"
 #include "state/game_state.h"
 
+// The introduction first, then the sounds that live for the whole run, loaded while it
+// plays: the player hears the game as soon as the device is open, however slow the disk
+// or the network. No key is handled before this returns, so a Control at the first chance
+// still finds the menu's sounds loaded.
 bool InitGameSystems() {
   SeedRandom(plat::g_platform->WallClockSeconds());
-  if (!LoadMenuSounds()) return false;
-  if (!LoadScoreSounds()) return false;
+  StartIntroOnce();
+  if (!LoadMenuSounds() || !LoadScoreSounds()) {
+    // The reduced state after a failed stage: silent until the message is dismissed, then
+    // the first paint starts the introduction, as after any other failure of the stage.
+    StopSound(g_introSound);
+    ReleaseSound(g_introSound);
+    g_introStarted = false;
+    return false;
+  }
   g_startupDone = true;
   g_mode = MODE_INTRO;
   g_tickEnabled = 1;
@@ -25,8 +39,17 @@ void ReleaseGameSounds() {
   ReleaseSoundSet(g_rateKeySounds, RATE_KEY_SOUND_COUNT);
 }
 
-// A Control handled before the first paint has already taken the game to the menu, and
-// the introduction would then speak over it with no key left that stops it.
-void StartIntroOnFirstPaint() {
+void StartIntroOnce() {
+  if (!g_windowReady || g_introStarted) return;
+  g_introStarted = true;
+  // A Control handled before the first paint of a failed start-up has already taken the
+  // game to the menu, and the introduction would then speak over it with no key left
+  // that stops it.
   if (g_mode == MODE_INTRO) StartIntro();
+}
+
+std::string IntroFileAtPlayersRate() {
+  LoadPlayerSettings();
+  bool installed;
+  return plat::g_platform->GameDataFolder(&installed) + AtSpeakingRate(INTRO_SOUND_FILE, g_speakingRate);
 }

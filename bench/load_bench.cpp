@@ -1,8 +1,9 @@
 // The game's own loads against plain reads of the same files, in one run:
-//   Startup     the second start-up stage and the first paint (the 50 menu and score sounds,
-//               then the introduction), up to the mixer's first period with the
-//               introduction in it, on the built game folder
-//   RawStartup  the same 50 files read raw (bench/raw_reads.h)
+//   Startup     the second start-up stage (the introduction started, then the 50 menu and
+//               score sounds loaded while it plays) and the first paint, up to the mixer's
+//               first period with the introduction in it, on the built game folder
+//   RawStartup  those 50 files read raw (bench/raw_reads.h): the baseline has always
+//               left out the introduction, so the figures stay comparable across orders
 //   StartLevel  StartLevel: the level's 17 sounds loaded, the first cell started
 //   RawLevel    the same 17 files read raw
 // The game runs on the virtual platform, whose audio is the real mixer (with the HRTF table
@@ -22,6 +23,7 @@
 
 #include "app/app.h"
 #include "bench/raw_reads.h"
+#include "menu/intro.h"
 #include "platform/audio/mixer.h"
 #include "platform/files.h"
 #include "platform/virtual/virtual_platform.h"
@@ -57,7 +59,7 @@ void Finish(CMainDlg& dlg) {
 }
 
 struct FileLists {
-  std::vector<std::string> startup;  // the second stage's reads, before the first paint
+  std::vector<std::string> startup;  // the second stage's reads but the introduction
   std::vector<std::string> level;
 };
 
@@ -68,7 +70,9 @@ const FileLists& Files() {
     Prepare(vp);
     CMainDlg dlg;
     dlg.OnInitDialog();
-    l.startup = vp.soundFiles;
+    const std::string intro = plat::ResolveGamePath((g_programFolder + INTRO_SOUND_FILE).c_str());
+    for (const std::string& file : vp.soundFiles)
+      if (file != intro) l.startup.push_back(file);
     dlg.PumpUntil(0);
     vp.soundFiles.clear();
     StartLevel();
@@ -92,7 +96,7 @@ void BM_Startup(benchmark::State& state) {
     Prepare(vp);
     CMainDlg dlg;
     dlg.OnInitDialog();
-    dlg.PumpUntil(0);  // the first paint starts the introduction
+    dlg.PumpUntil(0);  // the first paint: the window's picture
     vp.GetMixer()->Render(period, plat::Mixer::kPeriodFrames);
     benchmark::DoNotOptimize(period);
     state.PauseTiming();

@@ -1,6 +1,8 @@
 #!/bin/bash
 # Start-up of the real program to the first mixed sample of its introduction, against a
-# process that reads the same 50 start-up files raw, under a private X server.
+# process that reads raw the 50 sounds start-up loads for the whole run (the menu's and the
+# scores': the introduction, which now starts before them, was never in the baseline),
+# under a private X server.
 # See bench/startup_probe.cpp for how the moment is found.
 #
 #   bench/startup_to_sound.sh BUILD_DIR [RUNS]

@@ -2,9 +2,11 @@
 // DevTools protocol (20 Mbit/s down, 40 ms latency), each run a first visit (a fresh
 // context: no cache, no storage): navigation to the prompt, the start key to the first
 // audio callback that mixes the introduction, and the bytes transferred before it. Also
-// the AudioContext's rate and latencies; in the last run, key to sound in a level. Baseline, measured in the same run and the same
-// conditions: a page of the same origin fetching, all at once, the files the prompt waits
-// for (the page, its scripts, the program, the data folder's own files).
+// the AudioContext's rate and latencies; in the last run, key to sound in a level.
+// Baseline, measured in the same run and the same conditions: a page of the same origin
+// fetching, all at once, the files the prompt waits for (the page, its scripts, the
+// program, the data folder's own files, and the introduction at the normal rate, which a
+// first visit plays).
 //
 //   node web_startup.mjs PORT RUNS
 import { chromium } from 'playwright-core';
@@ -84,7 +86,7 @@ try {
         await Promise.all(names.map(async name => (await fetch(name, { cache: 'no-store' })).arrayBuffer()));
         return performance.now() - start;
       }, ['index.html', 'chimebox-page.js', 'chimebox.js', 'chimebox.wasm', 'data/files.txt',
-          ...rootFiles.map(n => `data/${n}`)].map(n => `${base}${n}`));
+          'data/game/game_intro.vgz', ...rootFiles.map(n => `data/${n}`)].map(n => `${base}${n}`));
       figures.baseline.push(ms);
       await context.close();
     }

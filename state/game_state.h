@@ -93,7 +93,7 @@ struct SpeakerTestChannel {
   X(std::string, g_playerDataFolder, , {})                                                  \
   X(std::string, g_playerConfigFolder, , {})                                                \
   X(bool, g_windowReady, , false)        /* the window exists and the first stage succeeded */ \
-  X(bool, g_introStarted, , false)       /* the first paint has started the introduction */ \
+  X(bool, g_introStarted, , false)       /* start-up or the first paint began the intro */  \
   X(bool, g_startupDone, , false)        /* the second stage completed */                   \
   X(CMainDlg*, g_mainWindow, , nullptr)  /* null until the first start-up stage succeeds */ \
   /* The score of the last level: 0 before any level, from the start of every level, and  \
@@ -149,7 +149,7 @@ extern uint8_t g_soundFileBuffer[SOUND_FILE_BUFFER_SIZE];
 // Set by a screen's start operation and released by the key or tick that leaves it; only
 // one screen runs at a time. ResetScreenState() forgets every screen's state.
 #define CHIMEBOX_SCREEN_STATE(X)                                                            \
-  /* The introduction, from the first paint to the key or tick that ends it; the farewell  \
+  /* The introduction, from start-up to the key or tick that ends it; the farewell          \
      while it plays. */                                                                     \
   X(SoundBuffer, g_introSound, , 0)                                                         \
   X(SoundBuffer, g_exitSound, , 0)                                                          \

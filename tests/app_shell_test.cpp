@@ -41,7 +41,7 @@ std::vector<std::string> ShutdownOps(const Scenario& s, uint64_t fromMs) {
 
 }  // namespace
 
-TEST(AppShell, NormalStartOpensTheWindowAndStartsTheIntroductionOnceAtTheFirstPaint) {
+TEST(AppShell, NormalStartOpensTheWindowAndStartsTheIntroductionOnce) {
   Scenario s;
   s.vp.PaintAt(4000);  // the window shown again later must not restart anything
   s.Start();
@@ -54,17 +54,24 @@ TEST(AppShell, NormalStartOpensTheWindowAndStartsTheIntroductionOnceAtTheFirstPa
   EXPECT_EQ(s.CountStarts(kIntro), 1);
 }
 
-TEST(AppShell, FirstPaintComesBeforeTheFirstTickEvenWhenStartUpIsSlow) {
+TEST(AppShell, TheIntroductionPlaysWhileTheRestOfAStartUpOnASlowDiskLoads) {
   Scenario s;
   s.vp.SetFileReadCostMs(50);  // a slow disk: start-up takes many ticks
   s.Start();
   const uint64_t startupEnd = s.vp.NowMs();
-  ASSERT_GT(startupEnd, 500u);
-  s.RunUntil(startupEnd + 1000);
-  // Had a tick come first, the introduction's tick would have found no introduction and
-  // the menu prompt would have started before it.
-  EXPECT_EQ(s.FirstStart(kIntro), static_cast<int64_t>(startupEnd) + 50);  // its own read
+  const int64_t intro = s.FirstStart(kIntro);
+  // Started as soon as its own file was read, before the menu's and the scores' 50 loads,
+  // not after them.
+  ASSERT_GT(intro, 0);
+  EXPECT_EQ(static_cast<int64_t>(startupEnd), intro + 50 * 50);
+  // The first paint and the ticks that follow leave it playing (3 s): had a tick found no
+  // introduction, the menu prompt would have started at once.
+  s.RunUntil(startupEnd + 300);
+  EXPECT_EQ(s.CountStarts(kIntro), 1);
   EXPECT_EQ(s.FirstStart(kMenuPrompt), -1);
+  // Its end is noticed by the first tick after it.
+  s.RunUntil(intro + 3000 + 100);
+  EXPECT_GT(s.FirstStart(kMenuPrompt), intro + 3000);
 }
 
 TEST(AppShell, AHandlerThatBlocksLeavesOneTickPendingAndKeysGoFirst) {
@@ -157,8 +164,26 @@ TEST(AppShell, AMissingMenuSoundGivesOnlyTheSecondMessage) {
   s.Start();
   s.RunUntil(1000);
   EXPECT_THAT(s.MessageBoxes(), ElementsAre("Error in second initialisation"));
-  // The menu's sounds loaded so far were given back.
-  EXPECT_EQ(s.vp.LogOf("destroy").size(), 9u);
+  EXPECT_FALSE(g_startupDone);
+  EXPECT_EQ(g_tickEnabled, 0);
+  // The menu's sounds loaded so far were given back, and the introduction begun before
+  // them was stopped: the message is not spoken over.
+  const auto gone = s.vp.LogOf("destroy");
+  EXPECT_EQ(std::count_if(gone.begin(), gone.end(),
+                          [](const plat::LogEntry& e) { return e.name.rfind("menu\\", 0) == 0; }),
+            9);
+  const auto& log = s.vp.Log();
+  const auto message = std::find_if(log.begin(), log.end(),
+                                    [](const plat::LogEntry& e) { return e.op == "messagebox"; });
+  ASSERT_NE(message, log.end());
+  const auto isIntro = [](const std::string& op) {
+    return [op](const plat::LogEntry& e) { return e.op == op && e.name == kIntro; };
+  };
+  EXPECT_EQ(std::count_if(log.begin(), message, isIntro("play")), 1);
+  EXPECT_EQ(std::count_if(log.begin(), message, isIntro("destroy")), 1);
+  // Once the message is dismissed, the first paint starts it again, whole.
+  EXPECT_EQ(std::count_if(message, log.end(), isIntro("play")), 1);
+  EXPECT_EQ(std::count_if(message, log.end(), isIntro("destroy")), 0);
 }
 
 TEST(AppShell, ARefusedTimerFailsTheSecondStage) {

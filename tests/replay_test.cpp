@@ -39,7 +39,7 @@ TEST(ReplayTool, ScriptsGiveTheirExpectedSoundLogs) {
   };
   const Case cases[] = {
       {"intro_to_farewell", 2500},
-      // Control before the first paint: the menu alone, never the introduction over it.
+      // Control before the first paint: the introduction cut at once, the menu alone.
       {"control_before_first_paint", 2000},
   };
   const std::string folder = testing_support::MakeGameFolder();

@@ -1,7 +1,8 @@
 // The page's side of the browser's back end (web_platform.cpp, fetch_http.cpp), run before
 // the game's code: the game's data fetched from the server as the game reads it, the
 // player's files in the browser's storage, HTTP to the page's origin. The page
-// (res/web/chimebox-page.js) starts the game with Module.callMain() on its start key.
+// (res/web/chimebox-page.js) runs the game's main() as soon as the runtime is up; the game
+// waits for its introduction's file, then for the page's start key (startKey below).
 var prepareChimebox;
 Module.chimebox = (function () {
   // Beside index.html: data/files.txt lists every data file ("size path" a line), the
@@ -12,6 +13,10 @@ Module.chimebox = (function () {
   var files = new Map();  // lower-case path inside the data folder -> entry
   var persisting = Promise.resolve();
   var fetched = 0;
+  // The file system can take bytes once the program's memory exists (at preRun); what
+  // arrives before waits for it.
+  var fileSystemReady;
+  var fileSystemUp = new Promise(function (resolve) { fileSystemReady = resolve; });
 
   function fetchEntry(entry) {
     if (!entry.loaded) {
@@ -19,11 +24,12 @@ Module.chimebox = (function () {
         // A file that does not come is waited for as a slow disk would be, never skipped.
         for (var delay = 250; ; delay = Math.min(2 * delay, 4000)) {
           try {
-            var response = await fetch(dataUrl + entry.name);
-            if (response.ok) {
-              var bytes = new Uint8Array(await response.arrayBuffer());
-              var slash = entry.name.lastIndexOf('/');
-              if (slash > 0) FS.mkdirTree(dataFolder + entry.name.slice(0, slash));
+            // An empty file (the installed marker, the empty best.dat) needs no request.
+            var response = entry.size === 0 ? null : await fetch(dataUrl + entry.name);
+            if (!response || response.ok) {
+              var bytes = response ? new Uint8Array(await response.arrayBuffer()) : new Uint8Array(0);
+              await fileSystemUp;
+              FS.mkdirTree(PATH.dirname(dataFolder + entry.name));
               FS.writeFile(dataFolder + entry.name, bytes);
               fetched += bytes.length;
               return;
@@ -36,10 +42,10 @@ Module.chimebox = (function () {
     return entry.loaded;
   }
 
-  // Before the game may start: the list, the player's stored files, and the data folder's
-  // own files (pictures, the HRTF table, the empty best.dat, the installed marker), which
-  // SDL and the mixer read without the platform's wait.
-  async function prepare() {
+  // The list, then the data folder's own files (pictures, the HRTF table, the empty
+  // best.dat, the installed marker): asked for as soon as this script runs, beside the
+  // program's own download.
+  async function fetchList() {
     var response = await fetch(dataUrl + 'files.txt', {cache: 'no-cache'});
     if (!response.ok) throw new Error('data/files.txt: ' + response.status);
     (await response.text()).split('\n').forEach(function (line) {
@@ -48,21 +54,32 @@ Module.chimebox = (function () {
         files.set(m[2].toLowerCase(), {name: m[2], size: +m[1], loaded: null});
       }
     });
+  }
+  var listed = fetchList();
+  listed.catch(function () {});  // reported by prepare, once the page can say it
+  var ownFilesFetched = listed.then(function () {
+    var own = [];
+    files.forEach(function (entry) { if (!entry.name.includes('/')) own.push(fetchEntry(entry)); });
+    return Promise.all(own);
+  });
+
+  // Before the game's main() may run: the list, and the player's stored files. What main()
+  // reads before the start key it reads through the platform's wait.
+  async function prepare() {
+    fileSystemReady();
     FS.mkdirTree(dataFolder);
     FS.mkdirTree('/games');
     FS.mkdirTree(home);
     FS.mount(IDBFS, {}, home);
     await new Promise(function (resolve) { FS.syncfs(true, function () { resolve(); }); });
-    var first = [];
-    files.forEach(function (entry) { if (!entry.name.includes('/')) first.push(fetchEntry(entry)); });
-    await Promise.all(first);
-    fetchStartup();
+    await listed;
   }
 
-  // What the game reads before its introduction (the menu's and the scores' words at the
-  // normal rate): fetched while the page waits for its start key, several at a time.
-  // Then the rest, two at a time so that what the game asks for meanwhile comes first:
-  // the normal rate's speech and the music before the other rates.
+  // What start-up loads while the introduction plays (the menu's and the scores' sounds,
+  // the spoken ones at the player's rate where the data has them, as the game reads them):
+  // fetched once the introduction is here, so that they never share the line with it,
+  // several at a time. Then the rest, two at a time so that what the game asks for
+  // meanwhile comes first: the normal rate's speech and the music before the other rates.
   var otherRate = /\.(faster|fastest)\./i;
   async function fetchAll(entries, parallel) {
     var next = 0;
@@ -75,10 +92,15 @@ Module.chimebox = (function () {
   }
   var startupFetched = null;
   var backgroundFetched = null;
-  function fetchStartup() {
-    startupFetched = fetchAll(Array.from(files.values()).filter(function (e) {
-      return /^(menu|score)\//i.test(e.name) && !otherRate.test(e.name);
-    }), 6);
+  function fetchStartup(rateMark) {
+    var wanted = [];
+    files.forEach(function (e) {
+      if (!/^(menu|score)\//i.test(e.name) || otherRate.test(e.name)) return;
+      var dot = e.name.lastIndexOf('.');
+      var atRate = rateMark && files.get((e.name.slice(0, dot) + rateMark + e.name.slice(dot)).toLowerCase());
+      wanted.push(atRate || e);
+    });
+    startupFetched = fetchAll(wanted, 6);
   }
   // The rest waits until the game has asked for nothing for a second (its start-up reads
   // come one after another), so that it never slows what the game waits for.
@@ -108,6 +130,15 @@ Module.chimebox = (function () {
       if (!entry) return Promise.resolve();
       lastAsked = performance.now();
       return fetchEntry(entry).then(function () { lastAsked = performance.now(); });
+    },
+    // The game's first file is here: the start-up's files come next, and once the data
+    // folder's own files are in too (SDL and the mixer read them without the platform's
+    // wait), the page may show its prompt. Resolves on the page's start key
+    // (Module.onChimeboxReady's callback).
+    startKey: async function (rateMark) {
+      fetchStartup(rateMark);
+      await ownFilesFetched;
+      await new Promise(function (resolve) { Module.onChimeboxReady(resolve); });
     },
     startBackground: function () { backgroundFetched = fetchInBackground(); },
     // Resolves once every data file is here (for tests: the game then never waits).

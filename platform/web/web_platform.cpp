@@ -17,6 +17,10 @@ EM_ASYNC_JS(void, WaitForDataFile, (const char* path), {
   await Module.chimebox.dataFile(UTF8ToString(path));
 });
 
+EM_ASYNC_JS(void, WaitForPagesStartKey, (const char* rateMark), {
+  await Module.chimebox.startKey(UTF8ToString(rateMark));
+});
+
 EM_ASYNC_JS(int, PersistPlayerFiles, (), {
   return await Module.chimebox.persist() ? 1 : 0;
 });
@@ -37,6 +41,11 @@ WebPlatform::WebPlatform() {
 }
 
 WebPlatform::~WebPlatform() { TellPageGameEnded(); }
+
+void WebPlatform::WaitForStartKey(const std::string& firstFile, const char* rateMark) {
+  WaitForDataFile(firstFile.c_str());
+  WaitForPagesStartKey(rateMark);
+}
 
 std::string WebPlatform::ExecutablePath() { return kExecutablePath; }
 

@@ -15,6 +15,12 @@ class WebPlatform : public SdlPlatform {
   // Tells the page that the game has ended, so that it can offer to start again.
   ~WebPlatform() override;
 
+  // Before the game starts: waits until firstFile (a path in the data folder) is here, so
+  // that the start key is heard at once; then has the page fetch the files start-up loads
+  // next (spoken ones at the rate whose file-name mark is given, "" for the normal one),
+  // say its prompt, and wait for the start key, which the page keeps from the game.
+  void WaitForStartKey(const std::string& firstFile, const char* rateMark);
+
   // The installed layout's place: the data is in ../share/games/chimebox/ from it.
   std::string ExecutablePath() override;
   long ReadFileHead(const char* path, void* buffer, size_t maxBytes) override;

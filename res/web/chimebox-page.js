@@ -10,7 +10,8 @@
   var fields = ['first-name', 'last-name', 'address', 'country'].map(function (id) {
     return document.getElementById(id);
   });
-  var ready = false;
+  var ready = false;  // the runtime is up: the form may write
+  var startGame = null;  // the game waits for the start key: its callback
   var started = false;
   var ended = false;
   var swallowUp = new Set();  // the start key: its release is not the game's either
@@ -29,7 +30,7 @@
     started = true;
     say('Chimebox is running. Press Escape in the menu to leave.');
     if (window.chimeboxTiming) window.chimeboxTiming.startKey = performance.now();
-    Module.callMain([]);
+    startGame();
     Module.chimebox.startBackground();
   }
 
@@ -39,8 +40,8 @@
       if (ended && event.key !== 'Enter' && event.key !== ' ') return;
       event.preventDefault();
       event.stopImmediatePropagation();
-      if (!ready) return;
       if (ended) { location.reload(); return; }
+      if (!startGame) return;
       swallowUp.add(event.code);
       start();
       return;
@@ -68,11 +69,17 @@
     canvas: document.getElementById('canvas'),
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
+    // The game runs at once and waits, before its window opens, for its introduction's
+    // file and then for the start key.
     onRuntimeInitialized: function () {
       ready = true;
-      say('Press any key to start Chimebox');
       var saved = Module.chimebox.readConfig();
       fields.forEach(function (field, i) { field.value = saved[i] || ''; });
+      Module.callMain([]);
+    },
+    onChimeboxReady: function (start) {
+      startGame = start;
+      say('Press any key to start Chimebox');
       if (window.chimeboxTiming) window.chimeboxTiming.prompt = performance.now();
     },
     onChimeboxError: function (error) {

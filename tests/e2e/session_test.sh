@@ -71,7 +71,7 @@ fi
 
 play_game "$chimebox"
 
-# The introduction starts at the first paint, cut short by Control: the menu's prompt and
+# The introduction starts at the end of start-up, cut short by Control: the menu's prompt and
 # background follow.
 t=$(now)
 pause 1.2
