@@ -143,6 +143,7 @@ TEST(SendScorePlace, PlaceIsSpokenFromTheReplysFirstCharacter) {
   };
   Scenario s;
   s.Start();
+  s.RunUntil(1);  // past the introduction's start, which is not what is heard here
   for (const Case& c : cases) {
     const uint64_t from = s.vp.NowMs();
     SayPlaceFromReply(c.reply);
