@@ -25,6 +25,10 @@ EM_ASYNC_JS(int, PersistPlayerFiles, (), {
   return await Module.chimebox.persist() ? 1 : 0;
 });
 
+EM_ASYNC_JS(void, WaitForPageEvent, (int timeoutMs), {
+  await Module.chimebox.nextEvent(timeoutMs);
+});
+
 EM_JS(void, TellPageDataFolder, (const char* folder), {
   Module.chimebox.setDataFolder(UTF8ToString(folder));
 });
@@ -45,6 +49,15 @@ WebPlatform::~WebPlatform() { TellPageGameEnded(); }
 void WebPlatform::WaitForStartKey(const std::string& firstFile, const char* rateMark) {
   WaitForDataFile(firstFile.c_str());
   WaitForPagesStartKey(rateMark);
+}
+
+bool WebPlatform::WaitSdlEvent(SDL_Event* event, int timeoutMs) {
+  // SDL's own wait polls here, sleeping a millisecond at a time, and every sleep unwinds and
+  // rewinds the game's stack and queues a timer on the page's thread, which the audio
+  // callbacks share: one sleep until the page's next input or the deadline instead.
+  if (SDL_PollEvent(event)) return true;
+  WaitForPageEvent(timeoutMs);
+  return SDL_PollEvent(event);
 }
 
 std::string WebPlatform::ExecutablePath() { return kExecutablePath; }
