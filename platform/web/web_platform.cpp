@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include "platform/audio/mixer.h"
 #include "platform/files.h"
 
 namespace plat {
@@ -27,6 +28,21 @@ EM_ASYNC_JS(int, PersistPlayerFiles, (), {
 
 EM_ASYNC_JS(void, WaitForPageEvent, (int timeoutMs), {
   await Module.chimebox.nextEvent(timeoutMs);
+});
+
+// SDL's output takes the context's rate, and where that is not the mixer's it resamples
+// through a buffer that holds back up to one callback of what was mixed before: a sound a
+// key starts then often misses the next callback. A context at the mixer's rate (the
+// browser converts to the device's on its audio thread) is given each callback as mixed.
+// SDL uses a context that is already there; a browser that refuses the rate leaves SDL
+// to make its own.
+EM_JS(void, MakeAudioContext, (int rate), {
+  var sdl = Module['SDL2'] = Module['SDL2'] || {};
+  if (sdl.audioContext || typeof AudioContext === 'undefined') return;
+  try {
+    sdl.audioContext = new AudioContext({sampleRate: rate});
+    autoResumeAudioContext(sdl.audioContext);
+  } catch (e) {}
 });
 
 EM_JS(void, TellPageDataFolder, (const char* folder), {
@@ -58,6 +74,11 @@ bool WebPlatform::WaitSdlEvent(SDL_Event* event, int timeoutMs) {
   if (SDL_PollEvent(event)) return true;
   WaitForPageEvent(timeoutMs);
   return SDL_PollEvent(event);
+}
+
+AudioDevice* WebPlatform::OpenAudioDevice() {
+  MakeAudioContext(static_cast<int>(Mixer::kDeviceRate));
+  return SdlPlatform::OpenAudioDevice();
 }
 
 std::string WebPlatform::ExecutablePath() { return kExecutablePath; }
