@@ -129,13 +129,17 @@ void SdlPlatform::GatherEvents(uint32_t timeoutMs) {
   Event event;
   if (timeoutMs > 0) {
     const int wait = static_cast<int>(std::min<uint32_t>(timeoutMs, INT_MAX));
-    if (SDL_WaitEventTimeout(&sdlEvent, wait) && TranslateSdlEvent(sdlEvent, &event)) {
+    if (WaitSdlEvent(&sdlEvent, wait) && TranslateSdlEvent(sdlEvent, &event)) {
       m_events.push_back(event);
     }
   }
   while (SDL_PollEvent(&sdlEvent)) {
     if (TranslateSdlEvent(sdlEvent, &event)) m_events.push_back(event);
   }
+}
+
+bool SdlPlatform::WaitSdlEvent(SDL_Event* event, int timeoutMs) {
+  return SDL_WaitEventTimeout(event, timeoutMs);
 }
 
 bool SdlPlatform::PollEvent(Event* event) {

@@ -54,6 +54,10 @@ class SdlPlatform : public Platform {
 
   HttpResult HttpGet(const std::string& url, std::string* body, size_t maxBody) override;
 
+ protected:
+  // Waits at most timeoutMs (> 0) for SDL's next event and takes it; false if none came.
+  virtual bool WaitSdlEvent(SDL_Event* event, int timeoutMs);
+
  private:
   // Moves SDL's waiting events into m_events, waiting at most timeoutMs for the first one.
   void GatherEvents(uint32_t timeoutMs);

@@ -116,6 +116,26 @@ Module.chimebox = (function () {
     await fetchAll(rest, 2);
   }
 
+  // The game's wait for its next event (web_platform.cpp): a timer until its deadline, cut
+  // short by the page's next input. The wake comes in a task after the event's own, so that
+  // SDL's listener, on the game's element, has queued it when the game looks.
+  var wakeGame = null;
+  ['keydown', 'keyup', 'focus', 'blur', 'resize', 'visibilitychange', 'gamepadconnected',
+   'gamepaddisconnected'].forEach(function (type) {
+    window.addEventListener(type, function () { if (wakeGame) setTimeout(wakeGame, 0); }, true);
+  });
+  function nextEvent(timeoutMs) {
+    return new Promise(function (resolve) {
+      var timer = setTimeout(wake, timeoutMs);
+      function wake() {
+        clearTimeout(timer);
+        if (wakeGame === wake) wakeGame = null;
+        resolve();
+      }
+      wakeGame = wake;
+    });
+  }
+
   prepareChimebox = prepare;
   return {
     home: home,
@@ -140,6 +160,7 @@ Module.chimebox = (function () {
       await ownFilesFetched;
       await new Promise(function (resolve) { Module.onChimeboxReady(resolve); });
     },
+    nextEvent: nextEvent,
     startBackground: function () { backgroundFetched = fetchInBackground(); },
     // Resolves once every data file is here (for tests: the game then never waits).
     whenAllFetched: function () { return backgroundFetched || Promise.resolve(); },

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include "platform/audio/mixer.h"
 #include "platform/files.h"
 
 namespace plat {
@@ -25,6 +26,25 @@ EM_ASYNC_JS(int, PersistPlayerFiles, (), {
   return await Module.chimebox.persist() ? 1 : 0;
 });
 
+EM_ASYNC_JS(void, WaitForPageEvent, (int timeoutMs), {
+  await Module.chimebox.nextEvent(timeoutMs);
+});
+
+// SDL's output takes the context's rate, and where that is not the mixer's it resamples
+// through a buffer that holds back up to one callback of what was mixed before: a sound a
+// key starts then often misses the next callback. A context at the mixer's rate (the
+// browser converts to the device's on its audio thread) is given each callback as mixed.
+// SDL uses a context that is already there; a browser that refuses the rate leaves SDL
+// to make its own.
+EM_JS(void, MakeAudioContext, (int rate), {
+  var sdl = Module['SDL2'] = Module['SDL2'] || {};
+  if (sdl.audioContext || typeof AudioContext === 'undefined') return;
+  try {
+    sdl.audioContext = new AudioContext({sampleRate: rate});
+    autoResumeAudioContext(sdl.audioContext);
+  } catch (e) {}
+});
+
 EM_JS(void, TellPageDataFolder, (const char* folder), {
   Module.chimebox.setDataFolder(UTF8ToString(folder));
 });
@@ -45,6 +65,20 @@ WebPlatform::~WebPlatform() { TellPageGameEnded(); }
 void WebPlatform::WaitForStartKey(const std::string& firstFile, const char* rateMark) {
   WaitForDataFile(firstFile.c_str());
   WaitForPagesStartKey(rateMark);
+}
+
+bool WebPlatform::WaitSdlEvent(SDL_Event* event, int timeoutMs) {
+  // SDL's own wait polls here, sleeping a millisecond at a time, and every sleep unwinds and
+  // rewinds the game's stack and queues a timer on the page's thread, which the audio
+  // callbacks share: one sleep until the page's next input or the deadline instead.
+  if (SDL_PollEvent(event)) return true;
+  WaitForPageEvent(timeoutMs);
+  return SDL_PollEvent(event);
+}
+
+AudioDevice* WebPlatform::OpenAudioDevice() {
+  MakeAudioContext(static_cast<int>(Mixer::kDeviceRate));
+  return SdlPlatform::OpenAudioDevice();
 }
 
 std::string WebPlatform::ExecutablePath() { return kExecutablePath; }

@@ -27,6 +27,11 @@ class WebPlatform : public SdlPlatform {
   bool WriteFileHead(const char* path, const void* data, size_t bytes) override;
   bool WritePlayerSettings(const std::string& text) override;
   bool CopyToNewFile(const char* from, const char* to) override;
+  // Gives SDL a page's audio context at the mixer's rate first.
+  AudioDevice* OpenAudioDevice() override;
+
+ protected:
+  bool WaitSdlEvent(SDL_Event* event, int timeoutMs) override;
 };
 
 }  // namespace plat
